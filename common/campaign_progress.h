@@ -1,0 +1,15 @@
+#pragma once
+// CURRENT.VTX: the number of the campaign mission to fly next.
+
+namespace vx {
+
+inline constexpr const char* current_mission_file = "CURRENT.VTX";
+inline constexpr float first_campaign_mission = 1000;
+inline constexpr float last_campaign_mission = 1009;
+
+float read_current_mission();
+// After a campaign mission: when every target was destroyed the number goes
+// up by one, at most to the last mission; the file is rewritten either way.
+void advance_campaign(float targets_destroyed, float target_count);
+
+}  // namespace vx

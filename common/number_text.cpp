@@ -1,0 +1,58 @@
+#include "number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vx {
+
+namespace {
+
+// Shortest mantissa digits (no point) and decimal exponent of |value| such that
+// reading them back as a float gives value again, using at most 7 digits.
+void shortest_digits(float magnitude, std::string& digits, int& exponent) {
+    char buffer[32];
+    for (int precision = 1; precision <= 7; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, static_cast<double>(magnitude));
+        if (precision == 7 || std::strtof(buffer, nullptr) == magnitude) break;
+    }
+    // buffer is "d.ddddde+XX" or "de+XX".
+    std::string text(buffer);
+    const auto e = text.find('e');
+    exponent = std::atoi(text.c_str() + e + 1);
+    digits.clear();
+    for (std::size_t i = 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+}  // namespace
+
+std::string number_digits(float value) {
+    std::string text = std::signbit(value) && value != 0.0f ? "-" : " ";
+    if (std::isnan(value)) return text + "NaN";
+    if (std::isinf(value)) return text + "Inf";
+    const float magnitude = std::fabs(value);
+    if (magnitude == 0.0f) return text + "0";
+
+    std::string digits;
+    int exponent = 0;
+    shortest_digits(magnitude, digits, exponent);
+    const int count = static_cast<int>(digits.size());
+
+    if (exponent >= 7 || exponent < -3) {
+        text += digits.substr(0, 1);
+        if (count > 1) text += "." + digits.substr(1);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return text + tail;
+    }
+    if (exponent < 0) return text + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    if (count <= exponent + 1) return text + digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    return text + digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+           digits.substr(static_cast<std::size_t>(exponent + 1));
+}
+
+std::string number_text(float value) { return number_digits(value) + " "; }
+
+}  // namespace vx

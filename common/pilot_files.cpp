@@ -1,0 +1,92 @@
+#include "pilot_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "rounding.h"
+#include "text_file.h"
+
+namespace vx {
+
+std::string read_active_callsign() {
+    TextReader file(active_pilot_file);
+    return file.read_text();
+}
+
+void write_active_callsign(const std::string& callsign) {
+    TextWriter file(active_pilot_file, TextWriter::Mode::rewrite);
+    file.write_text(callsign);
+    file.close();
+}
+
+std::string pilot_file_stem(const std::string& callsign) {
+    std::string trimmed = callsign;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    if (trimmed.empty()) return "%20";
+    std::string stem;
+    for (const char c : trimmed) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                           (u != 0 && std::strchr("-_!#$&'()@^{}~", c) != nullptr);
+        if (plain) {
+            stem += c;
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", u);
+            stem += code;
+        }
+    }
+    return stem;
+}
+
+std::string kills_file(const std::string& callsign) { return pilot_file_stem(callsign) + ".PLT"; }
+std::string accuracy_file(const std::string& callsign) { return pilot_file_stem(callsign) + ".AVE"; }
+
+void create_pilot_files(const std::string& callsign) {
+    TextWriter kills(kills_file(callsign), TextWriter::Mode::append);
+    kills.write_text("0");
+    kills.close();
+    TextWriter accuracy(accuracy_file(callsign), TextWriter::Mode::append);
+    accuracy.write_text("-1");
+    accuracy.close();
+}
+
+void append_mission_result(const std::string& callsign, float kills, float accuracy) {
+    TextWriter kills_out(kills_file(callsign), TextWriter::Mode::append);
+    kills_out.write_number(kills);
+    kills_out.close();
+    TextWriter accuracy_out(accuracy_file(callsign), TextWriter::Mode::append);
+    accuracy_out.write_number(accuracy);
+    accuracy_out.close();
+}
+
+namespace {
+
+// Every number of a record file, in order. Records are appended as whole
+// lines, but a writer of an older version may have been cut off mid-line: a
+// last line without its line end is left out.
+template <typename Each>
+void for_each_record(const std::string& name, Each each) {
+    TextReader file(name);
+    file.drop_unterminated_last_line();
+    while (!file.at_end()) each(file.read_number());
+}
+
+}  // namespace
+
+PilotTotals read_pilot_totals(const std::string& callsign) {
+    PilotTotals totals;
+    for_each_record(kills_file(callsign), [&](float v) { totals.kills += v; });
+    float sum = 0;
+    int count = 0;
+    for_each_record(accuracy_file(callsign), [&](float v) {
+        if (v > -1) {
+            sum += v;
+            ++count;
+        }
+    });
+    if (count > 0 && sum != 0) totals.accuracy = static_cast<float>(round_even(sum / static_cast<float>(count)));
+    return totals;
+}
+
+}  // namespace vx

@@ -1,0 +1,35 @@
+#pragma once
+// The active pilot ("PILOT.DAT") and the two record files of each pilot:
+// <callsign>.PLT (kills per mission) and <callsign>.AVE (accuracy per mission).
+#include <string>
+
+namespace vx {
+
+inline constexpr const char* active_pilot_file = "PILOT.DAT";
+inline constexpr const char* no_pilot = "NONE";
+
+// The first text item of PILOT.DAT, as stored (a callsign keeps its padding).
+std::string read_active_callsign();
+void write_active_callsign(const std::string& callsign);
+
+// File name stem of a callsign: the callsign without trailing blanks, with
+// every character a file name should not hold (anything but letters, digits
+// and - _ ! # $ & ' ( ) @ ^ { } ~) written as %XX, so a callsign can never
+// name a path outside the game folder. An empty callsign gives "%20".
+std::string pilot_file_stem(const std::string& callsign);
+std::string kills_file(const std::string& callsign);     // stem + ".PLT"
+std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
+
+// Appends "0" to the kills file and "-1" to the accuracy file.
+void create_pilot_files(const std::string& callsign);
+// Appends one mission's kills and accuracy, each as a number and a line end.
+void append_mission_result(const std::string& callsign, float kills, float accuracy);
+
+struct PilotTotals {
+    float kills = 0;     // sum of the kills file
+    float accuracy = 0;  // rounded mean of the accuracy values above -1; 0 when none or their sum is 0
+};
+// Missing files are fatal. A last line cut short by a crash is not counted.
+PilotTotals read_pilot_totals(const std::string& callsign);
+
+}  // namespace vx

@@ -1,0 +1,262 @@
+#include "text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "control.h"
+#include "number_text.h"
+
+namespace vx {
+
+namespace {
+
+// No game file comes near this; a larger one is refused rather than read.
+constexpr std::size_t max_file_size = 4u << 20;
+// Longest item any game file holds by far.
+constexpr std::size_t max_item_length = 4096;
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+std::string system_error(const std::string& name) { return name + ": " + std::strerror(errno); }
+
+// Reads a whole regular file; fatal when it is missing, not a file or unreadable.
+std::string read_whole_file(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) fatal("File not found: " + name);
+        fatal("Cannot open " + system_error(name));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fatal("Cannot read " + name + ": not a file");
+    }
+    if (static_cast<std::size_t>(info.st_size) > max_file_size) {
+        ::close(fd);
+        fatal("Cannot read " + name + ": the file is too large");
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string message = "Cannot read " + system_error(name);
+            ::close(fd);
+            fatal(message);
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+        if (data.size() > max_file_size) {
+            ::close(fd);
+            fatal("Cannot read " + name + ": the file is too large");
+        }
+    }
+    ::close(fd);
+    return data;
+}
+
+bool write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Rewrites `name` whole: temporary file in the same folder, flushed, renamed.
+void replace_file(const std::string& name, const std::string& content) {
+    const auto slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    std::string temp = folder + ".~" + name.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) fatal("Cannot write " + system_error(name));
+    const bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
+        errno = ok ? errno : saved;
+        const std::string message = "Cannot write " + system_error(name);
+        ::unlink(temp.c_str());
+        fatal(message);
+    }
+}
+
+void append_file(const std::string& name, const std::string& content) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fatal("Cannot write " + system_error(name));
+    const bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    const std::string message = ok ? std::string() : "Cannot write " + system_error(name);
+    ::close(fd);
+    if (!ok) fatal(message);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+TextReader::TextReader(std::string name) : name_(std::move(name)), data_(read_whole_file(name_)) {}
+
+void TextReader::fail(const std::string& what) const { fatal(name_ + ", line " + std::to_string(line_) + ": " + what); }
+
+void TextReader::drop_unterminated_last_line() {
+    const auto last_end = data_.find_last_of("\r\n");
+    if (last_end != std::string::npos) data_.resize(last_end + 1);
+}
+
+bool TextReader::at_end() const {
+    for (std::size_t i = pos_; i < data_.size(); ++i)
+        if (data_[i] != ' ' && !is_line_end(data_[i])) return false;
+    return true;
+}
+
+void TextReader::skip_terminator() {
+    while (pos_ < data_.size() && data_[pos_] == ' ') ++pos_;
+    if (pos_ >= data_.size()) return;
+    if (data_[pos_] == ',') {
+        ++pos_;
+    } else if (data_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+        ++line_;
+    } else if (data_[pos_] == '\n') {
+        ++pos_;
+        ++line_;
+    }
+}
+
+std::string TextReader::token(bool number) {
+    // Leading blanks; a number also skips line ends.
+    while (pos_ < data_.size() && (data_[pos_] == ' ' || (number && is_line_end(data_[pos_])))) {
+        if (data_[pos_] == '\n' || (data_[pos_] == '\r' && (pos_ + 1 >= data_.size() || data_[pos_ + 1] != '\n')))
+            ++line_;
+        ++pos_;
+    }
+    if (pos_ >= data_.size()) fail("Input past end of file");
+
+    std::string item;
+    if (!number && data_[pos_] == '"') {
+        const auto close = data_.find('"', pos_ + 1);
+        if (close == std::string::npos) fail("unterminated quoted text");
+        item = data_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+    } else {
+        while (pos_ < data_.size() && data_[pos_] != ',' && !is_line_end(data_[pos_]) &&
+               !(number && data_[pos_] == ' '))
+            item += data_[pos_++];
+    }
+    if (item.size() > max_item_length) fail("line too long");
+    if (item.find('\0') != std::string::npos) fail("NUL byte in the file");
+    skip_terminator();
+    return item;
+}
+
+float TextReader::read_number() {
+    const std::string item = token(true);
+    if (item.empty()) fail("a number is missing");
+    // Only plain decimal forms: digits, sign, point, exponent. This keeps out
+    // "nan", "inf" and hexadecimal, which strtod would take.
+    for (const char c : item)
+        if (!std::strchr("0123456789+-.eEdD", c)) fail("\"" + item + "\" is not a number");
+    std::string text = item;
+    for (char& c : text)
+        if (c == 'd' || c == 'D') c = 'e';
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) fail("\"" + item + "\" is not a number");
+    if (errno == ERANGE || std::fabs(value) > 3.4028234663852886e38) fail("\"" + item + "\" is out of range");
+    return static_cast<float>(value);
+}
+
+float TextReader::read_number_lenient() {
+    const std::string item = token(true);
+    // The leading decimal number of the item, as far as it goes.
+    std::size_t i = 0;
+    std::string text;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
+    while (i < item.size() && (std::isdigit(static_cast<unsigned char>(item[i])) || item[i] == '.')) text += item[i++];
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return 0.0f;
+    return static_cast<float>(value);
+}
+
+std::string TextReader::read_text() { return token(false); }
+
+// ---------------------------------------------------------------- writing
+
+TextWriter::TextWriter(std::string name, Mode mode) : name_(std::move(name)), mode_(mode) {}
+
+TextWriter::~TextWriter() = default;
+
+void TextWriter::write_number(float value, bool line_end) {
+    content_ += number_text(value);
+    if (line_end) content_ += "\r\n";
+}
+
+void TextWriter::write_text(std::string_view text, bool line_end) {
+    content_ += text;
+    if (line_end) content_ += "\r\n";
+}
+
+void TextWriter::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (mode_ == Mode::rewrite)
+        replace_file(name_, content_);
+    else
+        append_file(name_, content_);
+}
+
+// ---------------------------------------------------------------- files
+
+bool file_exists(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void delete_file(const std::string& name) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) fatal("Cannot delete " + system_error(name));
+}
+
+std::size_t file_length(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<std::size_t>(info.st_size);
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& name, std::size_t offset, std::size_t count) {
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && offset < static_cast<std::size_t>(info.st_size)) {
+        bytes.resize(std::min(count, static_cast<std::size_t>(info.st_size) - offset));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace vx
