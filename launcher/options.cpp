@@ -1,0 +1,1 @@
+// Host options of the executables (being built).
