@@ -43,7 +43,7 @@ std::string number_digits(float value) {
     if (exponent >= 7 || exponent < -3) {
         text += digits.substr(0, 1);
         if (count > 1) text += "." + digits.substr(1);
-        char tail[8];
+        char tail[16];
         std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         return text + tail;
     }

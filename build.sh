@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the game or its tests on Debian 12.
+#   ./build.sh play   build the game and start it in its game folder
+#   ./build.sh test   build everything with the sanitizers and run all tests
+# Installs the Debian packages it needs (as root, or through sudo); safe to
+# run again.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox)
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc)
+
+case "${1:-}" in
+play)
+    install_packages "${packages[@]}"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
+    cmake --build build -j"$jobs"
+    cd build/game
+    shift
+    exec ./VT_M "$@"
+    ;;
+test)
+    install_packages "${packages[@]}" "${test_packages[@]}"
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_TESTS=ON -DVX_BENCH=ON
+    cmake --build build-test -j"$jobs"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+    ctest --test-dir build-test -j"$jobs" --output-on-failure
+    ;;
+*)
+    echo "usage: $0 play | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,133 @@
+#include "text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+class TextFileTest : public ::testing::Test {
+protected:
+    test::GameFolder folder;
+};
+
+TEST_F(TextFileTest, ReadsEveryNumberFormTheGameWrites) {
+    folder.write("N.DAT", " 3 \r\n1\r\n-7 \r\n2.5,4, 5 ,6\r\n 1E+07 \r\n-.25\n12");
+    TextReader file("N.DAT");
+    for (const float expected : {3.0f, 1.0f, -7.0f, 2.5f, 4.0f, 5.0f, 6.0f, 1e7f, -0.25f, 12.0f})
+        EXPECT_EQ(file.read_number(), expected);
+    EXPECT_TRUE(file.at_end());
+}
+
+TEST_F(TextFileTest, RejectsWhatIsNotAFiniteNumber) {
+    for (const char* bad : {"abc", "nan", "inf", "1e999", "&H10", "3x", ",", "-"}) {
+        folder.write("BAD.DAT", std::string(" ") + bad + " \r\n");
+        TextReader file("BAD.DAT");
+        try {
+            file.read_number();
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find("BAD.DAT"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(TextFileTest, ReadingPastTheEndIsFatalAndNamesTheFile) {
+    folder.write("SHORT.DAT", " 1 \r\n");
+    TextReader file("SHORT.DAT");
+    EXPECT_EQ(file.read_number(), 1.0f);
+    try {
+        file.read_number();
+        ADD_FAILURE() << "read past the end";
+    } catch (const FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("SHORT.DAT"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("past end"), std::string::npos);
+    }
+}
+
+TEST_F(TextFileTest, MissingFileIsFileNotFound) {
+    try {
+        TextReader file("NOPE.DAT");
+        ADD_FAILURE();
+    } catch (const FatalError& e) {
+        EXPECT_EQ(std::string(e.what()), "File not found: NOPE.DAT");
+    }
+}
+
+TEST_F(TextFileTest, ADirectoryInTheFilesPlaceIsFatal) {
+    ASSERT_EQ(std::system("mkdir DIR.DAT"), 0);
+    EXPECT_THROW(TextReader("DIR.DAT"), FatalError);
+}
+
+TEST_F(TextFileTest, TextItemsStopAtCommaAndLineEnd) {
+    folder.write("T.DAT", "BOB   \r\n  hello, world\r\n\"a, quoted\",next\r\nzip1\r\n");
+    TextReader file("T.DAT");
+    for (const char* expected : {"BOB   ", "hello", "world", "a, quoted", "next", "zip1"})
+        EXPECT_EQ(file.read_text(), expected);
+    EXPECT_TRUE(file.at_end());
+}
+
+TEST_F(TextFileTest, LenientNumbersTakeTheLeadingNumberOrZero) {
+    folder.write("L.DAT", "ENEMY 1003abc 12\r\n-4\r\n");
+    TextReader file("L.DAT");
+    for (const float expected : {0.0f, 1003.0f, 12.0f, -4.0f}) EXPECT_EQ(file.read_number_lenient(), expected);
+}
+
+TEST_F(TextFileTest, WritesNumbersAsPrintedWithCrLf) {
+    TextWriter file("W.DAT", TextWriter::Mode::rewrite);
+    file.write_number(3);
+    file.write_number(-7);
+    file.write_text("1");
+    file.write_text("REGULAR", false);
+    file.close();
+    EXPECT_EQ(folder.read("W.DAT"), " 3 \r\n-7 \r\n1\r\nREGULAR");
+}
+
+TEST_F(TextFileTest, RewriteReplacesAndAppendAdds) {
+    folder.write("A.DAT", "old\r\n");
+    TextWriter append("A.DAT", TextWriter::Mode::append);
+    append.write_number(5);
+    append.close();
+    EXPECT_EQ(folder.read("A.DAT"), "old\r\n 5 \r\n");
+    TextWriter rewrite("A.DAT", TextWriter::Mode::rewrite);
+    rewrite.write_text("new");
+    rewrite.close();
+    EXPECT_EQ(folder.read("A.DAT"), "new\r\n");
+}
+
+TEST_F(TextFileTest, AWriterNeverClosedLeavesTheOldFile) {
+    folder.write("K.DAT", "keep\r\n");
+    {
+        TextWriter file("K.DAT", TextWriter::Mode::rewrite);
+        file.write_text("lost");
+    }
+    EXPECT_EQ(folder.read("K.DAT"), "keep\r\n");
+}
+
+TEST_F(TextFileTest, DroppingACutLastLineKeepsTheCompleteOnes) {
+    folder.write("C.DAT", "0\r\n 3 \r\n 4");
+    TextReader file("C.DAT");
+    file.drop_unterminated_last_line();
+    EXPECT_EQ(file.read_number(), 0.0f);
+    EXPECT_EQ(file.read_number(), 3.0f);
+    EXPECT_TRUE(file.at_end());
+}
+
+TEST_F(TextFileTest, ByteFilesAndDeletion) {
+    folder.write("B.BIN", std::string("\x01\x02\x03\x04\x05", 5));
+    EXPECT_EQ(file_length("B.BIN"), 5u);
+    EXPECT_EQ(read_bytes("B.BIN", 3, 10), (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_TRUE(read_bytes("B.BIN", 9, 10).empty());
+    EXPECT_EQ(file_length("MISSING.BIN"), 0u);
+    delete_file("B.BIN");
+    EXPECT_FALSE(file_exists("B.BIN"));
+    EXPECT_NO_THROW(delete_file("B.BIN"));
+}
+
+}  // namespace
+}  // namespace vx
