@@ -1,9 +1,9 @@
 #include "casualty_program.h"
 
-#include "placeholder_program.h"
+#include "casualty.h"
 
 namespace vx {
 
-std::unique_ptr<Program> make_casualty_program(Host& host) { return std::make_unique<PlaceholderProgram>(host, "ZEK_D"); }
+std::unique_ptr<Program> make_casualty_program(Host& host) { return std::make_unique<CasualtyProgram>(host); }
 
 }  // namespace vx
