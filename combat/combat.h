@@ -1,0 +1,111 @@
+#pragma once
+// ZEK2, the combat program: flies one mission from MISSION.DAT, frame by
+// frame, and hands over to VX_M (mission finished or abandoned) or ZEK_D
+// (pilot killed). All state is the world model; each step below reads and
+// writes it in the order of the frame.
+#include <iosfwd>
+#include <string>
+
+#include "digital_sound.h"
+#include "fm_effects.h"
+#include "mouse.h"
+#include "program.h"
+#include "world.h"
+
+namespace vx {
+
+class Combat : public Program {
+public:
+    explicit Combat(Host& host) : Program(host) {}
+
+    void run() override;
+    void dump_world(std::ostream& out) const override;
+
+    // Steps and state are public so that tests can set a state, run one step
+    // and look at the result.
+
+    // --- start-up and the frame (main_loop.cpp)
+    void start_up();
+    void set_combat_palette();
+    // One frame, steps 1 to 9. Returns false when the pilot was killed.
+    bool run_frame();
+    void pace_frame();
+    void exit_dialog();
+    [[noreturn]] void death_sequence();
+    // Sounds, obeying the sound setting: FM effects when sound > 0,
+    // digitised sounds when sound = 2.
+    void play_effect(int effect);
+    void play_sound(const std::string& name, int rate);
+
+    // --- mission file and navigation (navigation.cpp)
+    void read_mission();
+    void start_route();
+    void navigate();
+    void update_marker_blip();
+    void spawn_wave();
+
+    // --- flight controls, ship and stars (flight.cpp)
+    void init_stars();
+    void calibrate_joystick();
+    void steer_and_poll();
+    void steer_with_joystick();
+    void steer_with_mouse();
+    void move_stars();
+    float new_star_colour(int i) const;
+    void ship_upkeep();
+    void option_keys();
+    void read_joystick();
+    void speed_keys();
+    void toggle_keys();
+    // Star classes by index.
+    bool streaming_star(int i) const;
+    bool large_star(int i) const;
+
+    // --- cockpit (cockpit.cpp)
+    void update_cockpit();
+    void cockpit_stage_1();
+    void cockpit_stage_2();
+    void draw_sight_ring();
+    void draw_marker(float colour);
+
+    // --- mission end (mission_end.cpp)
+    [[noreturn]] void end_mission();
+    float mission_accuracy() const;
+
+    // --- wingmen (wingmen.cpp)
+    void update_wingmen();
+
+    // --- enemy craft (enemies.cpp)
+    void update_enemies();
+
+    // --- guns, hits, sparks, explosions (guns.cpp)
+    void draw_gun_sight();
+    void fire_guns();
+    void move_player_shots();
+    void damage_enemy();
+    void damage_wingman();
+    void add_sparks(float x, float y, float size);
+    void move_sparks();
+    void start_explosion();
+    void advance_explosion();
+
+    // --- enemy fire and damage to the player (enemy_fire.cpp)
+    void enemy_fire();
+    void move_enemy_shots();
+    void hit_from_behind();
+    // Applies a hit on the player; true when the shields fell below zero.
+    bool damage_player();
+    void fade_hit_flash();
+
+    World world;
+    Mouse mouse{host};
+    FmEffects fm{host};
+    DigitalSound card{host};
+
+    using Program::joystick_axis;
+    using Program::joystick_button;
+    using Program::poll_key;
+    using Program::random_unit;
+};
+
+}  // namespace vx
