@@ -123,6 +123,9 @@ private:
         int x, y;
     };
     Point to_pixel(float x, float y) const;
+    // Caller coordinate to unrounded pixel coordinate (world window applied).
+    double map_x(double x) const;
+    double map_y(double y) const;
     int to_colour(float colour) const;
     void put(int x, int y, int colour);
     void span(int x1, int x2, int y, int colour);

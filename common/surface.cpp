@@ -1,0 +1,469 @@
+#include "surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "font.h"
+#include "number_text.h"
+#include "rounding.h"
+
+namespace vx {
+
+namespace {
+
+constexpr double two_pi = 2.0 * std::numbers::pi;
+
+// Most segments one arc is drawn with; enough for a smooth outline far
+// beyond any radius that fits on the surface.
+constexpr int max_arc_steps = 1 << 16;
+
+// Largest count of one path command, so that moves never overflow.
+constexpr long long max_path_count = round_limit;
+
+long long clamp_coordinate(long long v) { return std::clamp<long long>(v, -round_limit, round_limit); }
+
+// The whole screen moves up one text row; the last row comes in blank.
+void scroll_up(std::vector<std::uint8_t>& pixels, int width, int cell_height) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(cell_height);
+    std::memmove(pixels.data(), pixels.data() + row_bytes, pixels.size() - row_bytes);
+    std::memset(pixels.data() + pixels.size() - row_bytes, 0, row_bytes);
+}
+
+
+}  // namespace
+
+Surface::Surface() { set_mode(mode_); }
+
+void Surface::set_mode(ScreenMode mode) {
+    mode_ = mode;
+    width_ = mode == ScreenMode::low ? 320 : 640;
+    height_ = mode == ScreenMode::low ? 200 : 480;
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    palette_ = default_palette(mode);
+    current_x_ = 0;
+    current_y_ = 0;
+    current_colour_ = 15;
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    world_ = false;
+    world_x1_ = 0;
+    world_y1_ = 0;
+    world_x2_ = 1;
+    world_y2_ = 1;
+    reset_viewport();
+}
+
+// --- coordinates and colours
+
+double Surface::map_x(double x) const {
+    if (!world_) return x;
+    const double range = static_cast<double>(world_x2_) - world_x1_;
+    if (range == 0) return view_x1_;
+    return view_x1_ + (x - world_x1_) * (view_x2_ - view_x1_) / range;
+}
+
+double Surface::map_y(double y) const {
+    if (!world_) return y;
+    const double range = static_cast<double>(world_y2_) - world_y1_;
+    if (range == 0) return view_y1_;
+    return view_y1_ + (y - world_y1_) * (view_y2_ - view_y1_) / range;
+}
+
+Surface::Point Surface::to_pixel(float x, float y) const { return {round_even(map_x(x)), round_even(map_y(y))}; }
+
+// The adapter keeps only the bits of its colour count.
+int Surface::to_colour(float colour) const { return round_even(colour) & (colour_count() - 1); }
+
+void Surface::put(int x, int y, int colour) {
+    if (x < view_x1_ || x > view_x2_ || y < view_y1_ || y > view_y2_) return;
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+        static_cast<std::uint8_t>(colour);
+}
+
+void Surface::span(int x1, int x2, int y, int colour) {
+    if (y < view_y1_ || y > view_y2_) return;
+    if (x1 > x2) std::swap(x1, x2);
+    x1 = std::max(x1, view_x1_);
+    x2 = std::min(x2, view_x2_);
+    if (x1 > x2) return;
+    std::memset(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x1)],
+                colour, static_cast<std::size_t>(x2 - x1 + 1));
+}
+
+// Bresenham line from (x1, y1) to (x2, y2), both ends included. Step i along
+// the major axis has the minor offset floor(i * m / n + 1/2). Only the steps
+// inside the viewport are walked: the first and last are found from the
+// major axis directly and from the (monotonic) minor offset by bisection, so
+// a line of any length costs only its visible pixels. The dash pattern
+// counts from the first end point whatever is clipped.
+void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern) {
+    if (view_x1_ > view_x2_ || view_y1_ > view_y2_) return;
+    const long long dx = static_cast<long long>(x2) - x1;
+    const long long dy = static_cast<long long>(y2) - y1;
+    const bool x_major = std::llabs(dx) >= std::llabs(dy);
+    const long long a0 = x_major ? x1 : y1, b0 = x_major ? y1 : x1;
+    const long long da = x_major ? dx : dy, db = x_major ? dy : dx;
+    const long long sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
+    const long long n = std::llabs(da), m = std::llabs(db);
+    const long long amin = x_major ? view_x1_ : view_y1_, amax = x_major ? view_x2_ : view_y2_;
+    const long long bmin = x_major ? view_y1_ : view_x1_, bmax = x_major ? view_y2_ : view_x2_;
+
+    auto minor = [&](long long i) { return n == 0 ? 0 : (2 * i * m + n) / (2 * n); };
+
+    long long lo = 0, hi = n;
+    if (sa > 0) {
+        lo = std::max(lo, amin - a0);
+        hi = std::min(hi, amax - a0);
+    } else {
+        lo = std::max(lo, a0 - amax);
+        hi = std::min(hi, a0 - amin);
+    }
+    if (lo > hi) return;
+    const long long klo = sb > 0 ? bmin - b0 : b0 - bmax;
+    const long long khi = sb > 0 ? bmax - b0 : b0 - bmin;
+    {  // first step with minor >= klo
+        long long a = lo, b = hi + 1;
+        while (a < b) {
+            const long long mid = a + (b - a) / 2;
+            if (minor(mid) >= klo) b = mid; else a = mid + 1;
+        }
+        lo = a;
+    }
+    {  // first step with minor > khi, the one after the last visible
+        long long a = lo, b = hi + 1;
+        while (a < b) {
+            const long long mid = a + (b - a) / 2;
+            if (minor(mid) > khi) b = mid; else a = mid + 1;
+        }
+        hi = a - 1;
+    }
+    if (lo > hi) return;
+
+    const auto c = static_cast<std::uint8_t>(colour);
+    const long long a = a0 + sa * lo;
+    if (x_major && m == 0 && pattern == 0xFFFF) {  // a horizontal run
+        span(static_cast<int>(a), static_cast<int>(a + sa * (hi - lo)), static_cast<int>(b0), colour);
+        return;
+    }
+    const long long stride_a = x_major ? sa : sa * width_;
+    const long long stride_b = x_major ? sb * width_ : sb;
+    const long long b = b0 + sb * minor(lo);
+    const long long px = x_major ? a : b, py = x_major ? b : a;
+    std::uint8_t* p = pixels_.data() + py * width_ + px;
+    const long long two_n = 2 * n;
+    long long r = n == 0 ? 0 : (2 * lo * m + n) % two_n;
+    for (long long i = lo; i <= hi; ++i) {
+        if ((pattern >> (15 - (i & 15))) & 1) *p = c;
+        if (i == hi) break;
+        p += stride_a;
+        r += 2 * m;
+        if (r >= two_n) {
+            r -= two_n;
+            p += stride_b;
+        }
+    }
+}
+
+// --- drawing
+
+void Surface::clear_surface() {
+    if (view_x1_ <= view_x2_) {
+        for (int y = view_y1_; y <= view_y2_; ++y) span(view_x1_, view_x2_, y, 0);
+    }
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+}
+
+void Surface::draw_line(float x1, float y1, float x2, float y2, float colour, std::uint16_t pattern) {
+    current_colour_ = to_colour(colour);
+    const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    line_pixels(a.x, a.y, b.x, b.y, current_colour_, pattern);
+    current_x_ = x2;
+    current_y_ = y2;
+}
+
+void Surface::draw_line_to(float x2, float y2, float colour) { draw_line(current_x_, current_y_, x2, y2, colour); }
+
+void Surface::draw_box(float x1, float y1, float x2, float y2, float colour) {
+    current_colour_ = to_colour(colour);
+    const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    line_pixels(a.x, a.y, b.x, a.y, current_colour_, 0xFFFF);
+    line_pixels(a.x, b.y, b.x, b.y, current_colour_, 0xFFFF);
+    line_pixels(a.x, a.y, a.x, b.y, current_colour_, 0xFFFF);
+    line_pixels(b.x, a.y, b.x, b.y, current_colour_, 0xFFFF);
+    current_x_ = x2;
+    current_y_ = y2;
+}
+
+void Surface::fill_box(float x1, float y1, float x2, float y2, float colour) {
+    current_colour_ = to_colour(colour);
+    const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    const int top = std::max(std::min(a.y, b.y), view_y1_);
+    const int bottom = std::min(std::max(a.y, b.y), view_y2_);
+    for (int y = top; y <= bottom; ++y) span(a.x, b.x, y, current_colour_);
+    current_x_ = x2;
+    current_y_ = y2;
+}
+
+void Surface::plot_pixel(float x, float y, float colour) {
+    current_colour_ = to_colour(colour);
+    const Point p = to_pixel(x, y);
+    put(p.x, p.y, current_colour_);
+    current_x_ = x;
+    current_y_ = y;
+}
+
+int Surface::read_pixel(float x, float y) const {
+    const Point p = to_pixel(x, y);
+    if (p.x < 0 || p.x >= width_ || p.y < 0 || p.y >= height_) return -1;
+    return pixels_[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(p.x)];
+}
+
+void Surface::draw_arc(float cx, float cy, float radius, float colour) {
+    draw_arc(cx, cy, radius, colour, 0.0f, static_cast<float>(two_pi), 1.0f);
+}
+
+// The outline is a chain of lines between points about one pixel apart
+// along the arc, so it has no gaps at any radius. The radius is measured in
+// horizontal units; the aspect applies on the surface.
+void Surface::draw_arc(float cx, float cy, float radius, float colour, float start, float end, float aspect) {
+    current_colour_ = to_colour(colour);
+    current_x_ = cx;
+    current_y_ = cy;
+    if (std::isnan(radius) || std::isnan(start) || std::isnan(end) || std::isnan(aspect)) return;
+    if (std::isinf(start) || std::isinf(end)) return;
+    double from = start, to = end;
+    if (to < from) to += two_pi;
+    const double sweep = std::min(to - from, two_pi);
+    const double pcx = map_x(cx), pcy = map_y(cy);
+    double rx = std::fabs(static_cast<double>(radius));
+    if (world_) rx = std::fabs(map_x(static_cast<double>(world_x1_) + rx) - map_x(world_x1_));
+    if (std::isnan(rx)) return;
+    rx = std::min(rx, static_cast<double>(round_limit));
+    double ry = rx * std::fabs(static_cast<double>(aspect));
+    if (std::isnan(ry)) return;
+    ry = std::min(ry, static_cast<double>(round_limit));
+    const double length = sweep * std::max(rx, ry);
+    const int steps = length >= max_arc_steps ? max_arc_steps : std::max(1, static_cast<int>(std::ceil(length)));
+    Point previous{round_even(pcx + rx * std::cos(from)), round_even(pcy - ry * std::sin(from))};
+    for (int j = 1; j <= steps; ++j) {
+        const double angle = from + sweep * j / steps;
+        const Point next{round_even(pcx + rx * std::cos(angle)), round_even(pcy - ry * std::sin(angle))};
+        line_pixels(previous.x, previous.y, next.x, next.y, current_colour_, 0xFFFF);
+        previous = next;
+    }
+}
+
+void Surface::draw_path(std::string_view commands) {
+    const Point start = to_pixel(current_x_, current_y_);
+    long long x = start.x, y = start.y;
+    std::size_t i = 0;
+    while (i < commands.size()) {
+        char c = commands[i++];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        bool draw = true;
+        if (c == 'B') {
+            draw = false;
+            while (i < commands.size() && commands[i] == ' ') ++i;
+            if (i >= commands.size()) break;
+            c = commands[i++];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        int mx = 0, my = 0;
+        switch (c) {
+            case 'U': my = -1; break;
+            case 'D': my = 1; break;
+            case 'L': mx = -1; break;
+            case 'R': mx = 1; break;
+            case 'E': mx = 1; my = -1; break;
+            case 'F': mx = 1; my = 1; break;
+            case 'G': mx = -1; my = 1; break;
+            case 'H': mx = -1; my = -1; break;
+            default: continue;  // blanks and anything unknown
+        }
+        long long count = 0;
+        bool digits = false;
+        while (i < commands.size() && commands[i] >= '0' && commands[i] <= '9') {
+            count = std::min(count * 10 + (commands[i] - '0'), max_path_count);
+            digits = true;
+            ++i;
+        }
+        if (!digits) count = 1;
+        const long long nx = clamp_coordinate(x + mx * count), ny = clamp_coordinate(y + my * count);
+        if (draw) {
+            line_pixels(static_cast<int>(x), static_cast<int>(y), static_cast<int>(nx), static_cast<int>(ny),
+                        current_colour_, 0xFFFF);
+        }
+        x = nx;
+        y = ny;
+    }
+    if (!world_) {
+        current_x_ = static_cast<float>(x);
+        current_y_ = static_cast<float>(y);
+        return;
+    }
+    // Back to world coordinates.
+    const double vw = view_x2_ - view_x1_, vh = view_y2_ - view_y1_;
+    current_x_ = static_cast<float>(vw == 0 ? world_x1_ : world_x1_ + (x - view_x1_) * (world_x2_ - world_x1_) / vw);
+    current_y_ = static_cast<float>(vh == 0 ? world_y1_ : world_y1_ + (y - view_y1_) * (world_y2_ - world_y1_) / vh);
+}
+
+// --- palette
+
+void Surface::set_palette_entry(int index, std::int32_t packed) {
+    if (index < 0 || index >= colour_count()) return;
+    // The adapter keeps 6 bits of each component.
+    const auto bits = static_cast<std::uint32_t>(packed);
+    palette_[static_cast<std::size_t>(index)] = {static_cast<std::uint8_t>(bits & 63),
+                                                 static_cast<std::uint8_t>((bits >> 8) & 63),
+                                                 static_cast<std::uint8_t>((bits >> 16) & 63)};
+}
+
+// --- text
+
+void Surface::set_text_cursor(int row, int column) {
+    cursor_row_ = std::clamp(row, 1, text_rows());
+    cursor_column_ = std::clamp(column, 1, text_columns());
+}
+
+void Surface::draw_glyph(int row, int column, unsigned char code) {
+    const int h = cell_height();
+    const unsigned char* glyph = (mode_ == ScreenMode::low ? font_8x8 : font_8x16) + code * h;
+    std::uint8_t* p = pixels_.data() + static_cast<std::size_t>((row - 1) * h) * static_cast<std::size_t>(width_) +
+                      static_cast<std::size_t>((column - 1) * 8);
+    for (int r = 0; r < h; ++r, p += width_) {
+        for (int bit = 0; bit < 8; ++bit) p[bit] = (glyph[r] >> (7 - bit)) & 1 ? 15 : 0;
+    }
+}
+
+void Surface::print_text(std::string_view text, bool line_end) {
+    for (const char ch : text) {
+        if (cursor_column_ > text_columns()) {  // wraps to the next row
+            cursor_column_ = 1;
+            if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height()); else ++cursor_row_;
+        }
+        draw_glyph(cursor_row_, cursor_column_, static_cast<unsigned char>(ch));
+        ++cursor_column_;
+    }
+    if (line_end) {
+        cursor_column_ = 1;
+        if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height()); else ++cursor_row_;
+    }
+}
+
+void Surface::print_number(float value, bool line_end) { print_text(number_text(value), line_end); }
+
+// A cell of one colour is a blank. A cell of two colours is compared, as a
+// mask of the pixels that differ from its top-left pixel, with every glyph
+// and every inverted glyph; codes 32..255 are tried before 0..31, so among
+// identical glyphs the printable code wins. A cell of three or more colours,
+// or one that matches no glyph, reads as a blank.
+int Surface::read_text_cell(int row, int column) const {
+    if (row < 1 || row > text_rows() || column < 1 || column > text_columns()) return 32;
+    const int h = cell_height();
+    const std::uint8_t* p = pixels_.data() + static_cast<std::size_t>((row - 1) * h) * static_cast<std::size_t>(width_) +
+                            static_cast<std::size_t>((column - 1) * 8);
+    const std::uint8_t first = p[0];
+    int other = -1;
+    unsigned char mask[16] = {};
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t* line = p + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (line[bit] == first) continue;
+            if (other < 0) other = line[bit];
+            if (line[bit] != other) return 32;
+            mask[r] = static_cast<unsigned char>(mask[r] | (0x80 >> bit));
+        }
+    }
+    if (other < 0) return 32;
+    const unsigned char* font = mode_ == ScreenMode::low ? font_8x8 : font_8x16;
+    for (int n = 0; n < 256; ++n) {
+        const int code = (n + 32) & 255;
+        const unsigned char* glyph = font + code * h;
+        bool plain = true, inverted = true;
+        for (int r = 0; r < h && (plain || inverted); ++r) {
+            plain = plain && glyph[r] == mask[r];
+            inverted = inverted && glyph[r] == static_cast<unsigned char>(~mask[r]);
+        }
+        if (plain || inverted) return code;
+    }
+    return 32;
+}
+
+// --- blocks
+
+// A block reaches at most one surface size beyond each edge, so that wild
+// corners cannot ask for an enormous buffer; pixels off the surface are 0.
+PixelBlock Surface::copy_block(float x1, float y1, float x2, float y2) const {
+    const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    const int left = std::clamp(std::min(a.x, b.x), -width_, 2 * width_ - 1);
+    const int right = std::clamp(std::max(a.x, b.x), -width_, 2 * width_ - 1);
+    const int top = std::clamp(std::min(a.y, b.y), -height_, 2 * height_ - 1);
+    const int bottom = std::clamp(std::max(a.y, b.y), -height_, 2 * height_ - 1);
+    PixelBlock block;
+    block.width = right - left + 1;
+    block.height = bottom - top + 1;
+    block.pixels.assign(static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height), 0);
+    for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
+        const int from = std::max(left, 0), to = std::min(right, width_ - 1);
+        if (from > to) break;
+        std::memcpy(&block.pixels[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(block.width) +
+                                  static_cast<std::size_t>(from - left)],
+                    &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(from)],
+                    static_cast<std::size_t>(to - from + 1));
+    }
+    return block;
+}
+
+void Surface::paste_block(float x, float y, const PixelBlock& block, PasteMode mode) {
+    if (block.width <= 0 || block.height <= 0 ||
+        block.pixels.size() < static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height)) {
+        return;
+    }
+    const Point at = to_pixel(x, y);
+    const int bits = colour_count() - 1;
+    const int flip = mode == PasteMode::inverted ? bits : 0;
+    const long long top = std::max<long long>(at.y, view_y1_);
+    const long long bottom = std::min<long long>(static_cast<long long>(at.y) + block.height - 1, view_y2_);
+    const long long left = std::max<long long>(at.x, view_x1_);
+    const long long right = std::min<long long>(static_cast<long long>(at.x) + block.width - 1, view_x2_);
+    for (long long py = top; py <= bottom; ++py) {
+        const std::uint8_t* from = &block.pixels[static_cast<std::size_t>(py - at.y) * static_cast<std::size_t>(block.width)];
+        std::uint8_t* to = &pixels_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_)];
+        for (long long px = left; px <= right; ++px) {
+            to[px] = static_cast<std::uint8_t>((from[px - at.x] ^ flip) & bits);
+        }
+    }
+}
+
+// --- viewport and world window
+
+void Surface::set_viewport(float x1, float y1, float x2, float y2) {
+    const int ax = round_even(x1), ay = round_even(y1), bx = round_even(x2), by = round_even(y2);
+    // The part on the surface; may be empty, and then nothing is drawn.
+    view_x1_ = std::max(std::min(ax, bx), 0);
+    view_x2_ = std::min(std::max(ax, bx), width_ - 1);
+    view_y1_ = std::max(std::min(ay, by), 0);
+    view_y2_ = std::min(std::max(ay, by), height_ - 1);
+}
+
+void Surface::reset_viewport() {
+    view_x1_ = 0;
+    view_y1_ = 0;
+    view_x2_ = width_ - 1;
+    view_y2_ = height_ - 1;
+}
+
+void Surface::set_world_window(float x1, float y1, float x2, float y2) {
+    world_ = true;
+    world_x1_ = x1;
+    world_y1_ = y1;
+    world_x2_ = x2;
+    world_y2_ = y2;
+}
+
+void Surface::reset_world_window() { world_ = false; }
+
+}  // namespace vx
