@@ -1,8 +1,10 @@
 #include "pilot_files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "control.h"
 #include "rounding.h"
 #include "text_file.h"
 
@@ -37,6 +39,37 @@ std::string pilot_file_stem(const std::string& callsign) {
         }
     }
     return stem;
+}
+
+std::string callsign_fault(const std::string& callsign) {
+    for (const char c : callsign) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':') return "it holds a path separator";
+        if (u < 32 || u == 127) return "it holds a control character";
+    }
+    if (callsign.find("..") != std::string::npos) return "it holds \"..\"";
+
+    std::string name = callsign;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    for (const char* device : devices)
+        if (name == device) return "it is the name of a device";
+    const bool numbered = name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+                          name[3] >= '1' && name[3] <= '9';
+    if (numbered) return "it is the name of a device";
+    return {};
+}
+
+void check_callsign(const std::string& callsign) {
+    const std::string fault = callsign_fault(callsign);
+    if (fault.empty()) return;
+    std::string shown;
+    for (const char c : callsign) {
+        const auto u = static_cast<unsigned char>(c);
+        shown += (u < 32 || u == 127) ? '?' : c;
+    }
+    fatal(std::string(active_pilot_file) + ": the callsign \"" + shown + "\" cannot name pilot files: " + fault);
 }
 
 std::string kills_file(const std::string& callsign) { return pilot_file_stem(callsign) + ".PLT"; }

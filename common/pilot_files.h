@@ -20,6 +20,14 @@ std::string pilot_file_stem(const std::string& callsign);
 std::string kills_file(const std::string& callsign);     // stem + ".PLT"
 std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
 
+// Why a callsign cannot name pilot files, or empty text when it can: it
+// holds a path separator (/, \ or :), "..", or a control character, or it is a
+// device name of DOS and Windows (CON, PRN, AUX, NUL, CLOCK$, COM1-9, LPT1-9,
+// which name the device whatever the extension).
+std::string callsign_fault(const std::string& callsign);
+// Fatal when callsign_fault finds a fault; the message names PILOT.DAT.
+void check_callsign(const std::string& callsign);
+
 // Appends "0" to the kills file and "-1" to the accuracy file.
 void create_pilot_files(const std::string& callsign);
 // Appends one mission's kills and accuracy, each as a number and a line end.
