@@ -51,7 +51,7 @@ public:
     void steer_with_joystick();
     void steer_with_mouse();
     void move_stars();
-    float new_star_colour(int i) const;
+    float new_star_colour(int i);
     void ship_upkeep();
     void option_keys();
     void read_joystick();
@@ -74,9 +74,27 @@ public:
 
     // --- wingmen (wingmen.cpp)
     void update_wingmen();
+    void move_wingman(int j);
+    void draw_wingman(float x, float y, float vx, float vy, float s);
+    void draw_wingman_overlays(int j);
+    void fire_wingman_shots();
+    void move_wingman_shots();
+    float enemy_hp_at(float slot) const;
+    float wingman_target_offset_for(int j) const;
 
     // --- enemy craft (enemies.cpp)
     void update_enemies();
+    void enemy_attack_roll();
+    void move_enemy(int i, bool ground);
+    void draw_enemy_overlays(int i, bool ground);
+    void draw_enemy_fighter(float x, float y, float vx, float vy, float s);
+    void draw_ground_target(float x, float y, float s);
+    void draw_target_bracket(float bx, float by, float h, float colour);
+    bool is_ground_target(int i) const;
+    // Craft in the current wave, as a table bound.
+    int current_wave_size() const;
+    static float radar_blip_x(float x);
+    static float radar_blip_y(float y);
 
     // --- guns, hits, sparks, explosions (guns.cpp)
     void draw_gun_sight();

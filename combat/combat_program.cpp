@@ -1,9 +1,9 @@
 #include "combat_program.h"
 
-#include "placeholder_program.h"
+#include "combat.h"
 
 namespace vx {
 
-std::unique_ptr<Program> make_combat_program(Host& host) { return std::make_unique<PlaceholderProgram>(host, "ZEK2"); }
+std::unique_ptr<Program> make_combat_program(Host& host) { return std::make_unique<Combat>(host); }
 
 }  // namespace vx
