@@ -106,6 +106,12 @@ public:
     void move_sparks();
     void start_explosion();
     void advance_explosion();
+    void add_player_shot_pair(float left_x, float right_x);
+    void write_player_shot(int i, float x);
+    bool player_shot_hits_enemy(float x, float y, float s);
+    bool player_shot_hits_wingman(float x, float y);
+    void remove_player_shot(int i);
+    void draw_player_shot(float x, float y, float s, float shot_aim_x);
 
     // --- enemy fire and damage to the player (enemy_fire.cpp)
     void enemy_fire();
@@ -114,6 +120,10 @@ public:
     // Applies a hit on the player; true when the shields fell below zero.
     bool damage_player();
     void fade_hit_flash();
+    void add_enemy_shot_pair(float x, float y);
+    void write_enemy_shot(int i, float x, float y, float dx);
+    void draw_enemy_shot(float x, float y, float s);
+    void remove_enemy_shot(int i);
 
     World world;
     Mouse mouse{host};

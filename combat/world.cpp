@@ -233,6 +233,27 @@ void write_world(std::ostream& out, const World& w) {
     d.table("star_colour", w.star_colour, 0, w.detail);
 
     // --- enemy and wingman scratch
+    d.table("enemy_lead_x", w.enemy_lead_x, 1, wave_end);
+    d.table("enemy_lead_y", w.enemy_lead_y, 1, wave_end);
+    d.table("enemy_bracket_x", w.enemy_bracket_x, 1, wave_end);
+    d.table("enemy_bracket_y", w.enemy_bracket_y, 1, wave_end);
+    d.table("enemy_bracket_half", w.enemy_bracket_half, 1, wave_end);
+    d.table("enemy_blip_x", w.enemy_blip_x, 1, wave_end);
+    d.table("enemy_blip_y", w.enemy_blip_y, 1, wave_end);
+    d.table("enemy_tracker_x", w.enemy_tracker_x, 1, wave_end);
+    d.table("enemy_tracker_y", w.enemy_tracker_y, 1, wave_end);
+    d.table("wingman_bracket_x", w.wingman_bracket_x, 1, w.wingman_count);
+    d.table("wingman_bracket_y", w.wingman_bracket_y, 1, w.wingman_count);
+    d.table("wingman_bracket_half", w.wingman_bracket_half, 1, w.wingman_count);
+    d.table("wingman_blip_x", w.wingman_blip_x, 1, w.wingman_count);
+    d.table("wingman_blip_y", w.wingman_blip_y, 1, w.wingman_count);
+    d.scalar("wingmen_target_offset", w.wingmen_target_offset);
+    d.table("wingman_shot_x", w.wingman_shot_x, 1, w.wingman_shot_count);
+    d.table("wingman_shot_y", w.wingman_shot_y, 1, w.wingman_shot_count);
+    d.table("wingman_shot_dx", w.wingman_shot_dx, 1, w.wingman_shot_count);
+    d.table("wingman_shot_dy", w.wingman_shot_dy, 1, w.wingman_shot_count);
+    d.table("wingman_shot_life", w.wingman_shot_life, 1, w.wingman_shot_count);
+    d.scalar("wingman_shot_count", w.wingman_shot_count);
 }
 
 }  // namespace vx

@@ -156,6 +156,31 @@ struct World {
     Table<401> star_colour{};
 
     // --- enemy and wingman scratch kept between frames
+    // What each craft's overlays were last drawn with, so that the next frame
+    // erases exactly that.
+    Table<11> enemy_lead_x{};
+    Table<11> enemy_lead_y{};
+    Table<11> enemy_bracket_x{};
+    Table<11> enemy_bracket_y{};
+    Table<11> enemy_bracket_half{};
+    Table<11> enemy_blip_x{};
+    Table<11> enemy_blip_y{};
+    Table<11> enemy_tracker_x{};
+    Table<11> enemy_tracker_y{};
+    Table<11> wingman_bracket_x{};
+    Table<11> wingman_bracket_y{};
+    Table<11> wingman_bracket_half{};
+    Table<11> wingman_blip_x{};
+    Table<11> wingman_blip_y{};
+    // Wingman j first tries enemy wingmen_target + offset, offset 0..2.
+    float wingmen_target_offset = 0;
+    // The wingmen's shots, entries 1..wingman_shot_count (at most 99).
+    Table<101> wingman_shot_x{};
+    Table<101> wingman_shot_y{};
+    Table<101> wingman_shot_dx{};
+    Table<101> wingman_shot_dy{};
+    Table<101> wingman_shot_life{};
+    float wingman_shot_count = 0;
 };
 
 // Gives every scalar with a start value that value (mission values, settings,
