@@ -1,1 +1,104 @@
-// Host options of the executables (being built).
+#include "options.h"
+
+#include <charconv>
+#include <functional>
+#include <sstream>
+
+namespace vx {
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    // Name of the option's value in the help text, nullptr for a flag.
+    const char* value;
+    const char* help;
+    // Takes the value (empty for a flag) into the options; returns an error
+    // text, empty when the value was good.
+    std::function<std::string(LaunchOptions&, const std::string&)> apply;
+};
+
+const std::vector<OptionSpec>& option_specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--headless", nullptr, "run without a window or sound, driven by a script",
+         [](LaunchOptions& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--script", "FILE", "headless: read commands from FILE, or from standard input for -",
+         [](LaunchOptions& o, const std::string& v) {
+             o.script = v;
+             return std::string();
+         }},
+        {"--out", "DIR", "headless: write screenshots and text dumps to DIR (default: the current folder)",
+         [](LaunchOptions& o, const std::string& v) {
+             o.out_dir = v;
+             return std::string();
+         }},
+        {"--seed", "N", "seed the random generator with N at every program start",
+         [](LaunchOptions& o, const std::string& v) {
+             std::uint32_t n = 0;
+             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (error != std::errc() || end != v.data() + v.size()) return "--seed: not a number: " + v;
+             o.seed = n;
+             return std::string();
+         }},
+        {"--help", nullptr, "show this help and exit",
+         [](LaunchOptions& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+    };
+    return specs;
+}
+
+const char* program_role(const std::string& program) {
+    if (program == "VT_M") return "command center (title, pilots, options)";
+    if (program == "VX_M") return "mission preparation";
+    if (program == "ZEK2") return "combat flight";
+    if (program == "ZEK_D") return "casualty screen";
+    return "program";
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : option_specs())
+            if (args[i] == s.name) spec = &s;
+        if (!spec) {
+            parsed.error = "unknown option: " + args[i];
+            return parsed;
+        }
+        std::string value;
+        if (spec->value) {
+            if (i + 1 >= args.size()) {
+                parsed.error = std::string(spec->name) + " needs " + spec->value;
+                return parsed;
+            }
+            value = args[++i];
+        }
+        parsed.error = spec->apply(parsed.options, value);
+        if (!parsed.error.empty()) return parsed;
+    }
+    const LaunchOptions& o = parsed.options;
+    if (!o.headless && (o.script || o.out_dir)) parsed.error = "--script and --out need --headless";
+    return parsed;
+}
+
+std::string usage_text(const std::string& program) {
+    std::ostringstream text;
+    text << "Usage: " << program << " [options]\n"
+         << program << " starts the space-combat game at its " << program_role(program)
+         << ", in the current folder, which holds the game's data files.\n\nOptions:\n";
+    for (const OptionSpec& s : option_specs()) {
+        std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : std::string());
+        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+        text << left << s.help << '\n';
+    }
+    return text.str();
+}
+
+}  // namespace vx

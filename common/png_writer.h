@@ -1,0 +1,18 @@
+#pragma once
+// Pictures of the surface as PNG files (the headless runner's screenshots).
+#include <cstdint>
+#include <string>
+
+#include "surface.h"
+
+namespace vx {
+
+// A 6-bit palette component (0..63) as an 8-bit one: c * 255 / 63, rounded.
+std::uint8_t component_8bit(int component);
+
+// Writes the visible surface at its own pixel size as an 8-bit palette PNG
+// holding the surface's 256 palette entries. Returns an empty text on
+// success, otherwise what went wrong.
+std::string write_surface_png(const std::string& path, const Surface& surface);
+
+}  // namespace vx

@@ -1,0 +1,33 @@
+#pragma once
+// Host options of the four executables. The programs themselves take none;
+// these choose the host and how it runs.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_headless.h"
+
+namespace vx {
+
+struct LaunchOptions {
+    bool help = false;
+    bool headless = false;
+    // Script of the headless runner: a file, or "-" for standard input.
+    std::optional<std::string> script;
+    std::optional<std::string> out_dir;
+    std::optional<std::uint32_t> seed;
+};
+
+struct ParsedOptions {
+    LaunchOptions options;
+    // Empty when the arguments were good.
+    std::string error;
+};
+
+// Parses the arguments that follow the program name.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// The --help text of the executable that starts at `program`.
+std::string usage_text(const std::string& program);
+
+}  // namespace vx
