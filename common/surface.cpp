@@ -285,6 +285,9 @@ void Surface::draw_path(std::string_view commands) {
         }
         long long count = 0;
         bool digits = false;
+        std::size_t after = i;  // blanks may stand between a letter and its count
+        while (after < commands.size() && commands[after] == ' ') ++after;
+        if (after < commands.size() && commands[after] >= '0' && commands[after] <= '9') i = after;
         while (i < commands.size() && commands[i] >= '0' && commands[i] <= '9') {
             count = std::min(count * 10 + (commands[i] - '0'), max_path_count);
             digits = true;
