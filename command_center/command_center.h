@@ -67,6 +67,8 @@ public:
 
     // --- pilot statistics
     void pilot_statistics();
+    // Clears the panel and shows the active pilot's totals and rank.
+    void draw_pilot_statistics();
 
     // --- state
     Mouse mouse{host};

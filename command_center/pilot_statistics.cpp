@@ -14,6 +14,15 @@ const char* rank_text(float kills) {
 }
 
 void CommandCenter::pilot_statistics() {
+    draw_pilot_statistics();
+    // Any click returns.
+    do pointer_cycle();
+    while (button != 1);
+    if (settings.sound > 0) fm.play_fm_effect(2);
+    screen.fill_box(80, 47, 240, 153, 0);
+}
+
+void CommandCenter::draw_pilot_statistics() {
     screen.fill_box(80, 47, 240, 153, 0);
     wait_seconds(0.3f);
     const PilotTotals totals = read_pilot_totals(callsign);
@@ -35,12 +44,6 @@ void CommandCenter::pilot_statistics() {
     screen.set_text_cursor(18, 15);
     screen.print_text("BACK TO MAIN", true);
     shade_text(90, 230, {48, 72, 88, 104, 120, 136});
-
-    // Any click returns.
-    do pointer_cycle();
-    while (button != 1);
-    if (settings.sound > 0) fm.play_fm_effect(2);
-    screen.fill_box(80, 47, 240, 153, 0);
 }
 
 }  // namespace vx
