@@ -1,13 +1,13 @@
 #include "host_headless.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include "host_environment.h"
 #include "png_writer.h"
 
 namespace vx {
@@ -110,10 +110,7 @@ void HeadlessHost::play_samples(const std::string& name, int requested_rate, dou
     samples_playing_ = true;
 }
 
-std::string HeadlessHost::blaster() {
-    const char* value = std::getenv("BLASTER");
-    return value ? std::string(value) : std::string("A220 I5 D1 T4");
-}
+std::string HeadlessHost::blaster() { return blaster_from_environment(); }
 
 std::uint32_t HeadlessHost::random_seed() {
     if (options_.seed) return *options_.seed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_headless.h"
+#include "host_window.h"
 #include "options.h"
 #include "programs.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options.headless) return run_headless_system(parsed.options);
-    std::cerr << VX_FIRST_PROGRAM << ": the window host is not built yet; use --headless\n";
-    return 1;
+    vx::WindowOptions window;
+    window.seed = parsed.options.seed;
+    return vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program);
 }
