@@ -27,8 +27,13 @@ public:
     void read_blaster_settings(const char* failure_message);
     // Starts a sound and returns at once; callers check the sound setting.
     void play_sound_file(const std::string& name, std::int32_t rate);
+    // play_sound_file when the sound setting asks for digitised sound (sound = 2).
+    void play_sound_file_if_full(float sound, const std::string& name, std::int32_t rate) {
+        if (sound == 2) play_sound_file(name, rate);
+    }
 
-    // DSP time constant of a rate: 256 - 1000000 / rate (integer division).
+    // DSP time constant of a rate: 256 - 1000000 / rate (integer division),
+    // kept to the byte the DSP takes: 0 for 3906 Hz and below, and for none.
     static int time_constant(std::int32_t rate);
 
     int base_port = 0;

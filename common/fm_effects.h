@@ -22,6 +22,10 @@ public:
     // Writes effect n's 15 registers to its channel, in list order. Callers
     // check the sound setting first.
     void play_fm_effect(int n);
+    // play_fm_effect when the sound setting asks for FM effects (sound > 0).
+    void play_fm_effect_if_on(float sound, int n) {
+        if (sound > 0) play_fm_effect(n);
+    }
 
     // The value of one four-character field: hexadecimal after "&H"/"&h",
     // decimal otherwise, leading blanks ignored.

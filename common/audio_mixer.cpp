@@ -1,0 +1,161 @@
+#include "audio_mixer.h"
+
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "rounding.h"
+
+namespace vx {
+
+namespace {
+
+// Frames the emulator renders at a time.
+constexpr int block_frames = 512;
+// One FM channel at full level reaches about a quarter of the stream's range,
+// a digitised sample (-128..127) at full scale about a third, so a voice and
+// a few FM channels add up without reaching the limit.
+constexpr float fm_gain = 2.0f;
+constexpr float voice_gain = 110.0f;
+// The voice's filter cut-off, as a share of its own sample rate.
+constexpr double filter_share = 0.45;
+// Above this the sum is bent smoothly towards full scale rather than cut.
+constexpr float limit_knee = 24576.0f;
+constexpr float full_scale = 32767.0f;
+
+constexpr double pi = 3.14159265358979323846;
+
+float soft_limit(float x) {
+    const float magnitude = std::fabs(x);
+    if (magnitude <= limit_knee) return x;
+    const float room = full_scale - limit_knee;
+    const float excess = magnitude - limit_knee;
+    const float bent = limit_knee + room * excess / (excess + room);
+    return x < 0 ? -bent : bent;
+}
+
+}  // namespace
+
+AudioMixer::AudioMixer(int output_rate)
+    : output_rate_(output_rate),
+      fade_frames_(std::max(1, output_rate / 500)),
+      opl_(std::make_unique<CNemuopl>(output_rate)),
+      opl_frames_(2 * block_frames) {}
+
+AudioMixer::~AudioMixer() = default;
+
+void AudioMixer::opl_write(int reg, int value) {
+    // Only the first register set: the emulated chip stays an OPL2.
+    const std::lock_guard lock(mutex_);
+    pending_writes_.emplace_back(reg & 0xFF, value & 0xFF);
+}
+
+void AudioMixer::play_samples(std::vector<std::uint8_t> samples, double rate) {
+    Voice voice;
+    if (rate > 0 && !samples.empty()) {
+        voice.samples = std::move(samples);
+        voice.step = static_cast<std::uint64_t>(round_clamped(rate / output_rate_ * 65536.0, 1, round_limit));
+    }
+    const std::lock_guard lock(mutex_);
+    pending_command_ = voice.samples.empty() ? VoiceCommand::stop : VoiceCommand::play;
+    pending_voice_ = std::move(voice);
+}
+
+void AudioMixer::stop_samples() {
+    const std::lock_guard lock(mutex_);
+    pending_command_ = VoiceCommand::stop;
+    pending_voice_ = Voice{};
+}
+
+void AudioMixer::LowPass::tune(double cutoff, double rate) {
+    // The usual biquad low-pass with a Q of 1/sqrt(2).
+    const double w = 2 * pi * std::min(cutoff, 0.45 * rate) / rate;
+    const double alpha = std::sin(w) / std::sqrt(2.0);
+    const double a0 = 1 + alpha;
+    b0 = static_cast<float>((1 - std::cos(w)) / 2 / a0);
+    b1 = static_cast<float>((1 - std::cos(w)) / a0);
+    b2 = b0;
+    a1 = static_cast<float>(-2 * std::cos(w) / a0);
+    a2 = static_cast<float>((1 - alpha) / a0);
+}
+
+float AudioMixer::LowPass::step(float x) {
+    const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+void AudioMixer::take_handed_over() {
+    VoiceCommand command;
+    Voice voice;
+    {
+        const std::lock_guard lock(mutex_);
+        if (next_write_ == writes_.size()) {
+            writes_.clear();
+            next_write_ = 0;
+        }
+        writes_.insert(writes_.end(), pending_writes_.begin(), pending_writes_.end());
+        pending_writes_.clear();
+        command = pending_command_;
+        pending_command_ = VoiceCommand::none;
+        voice = std::move(pending_voice_);
+        pending_voice_ = Voice{};
+    }
+    if (command == VoiceCommand::none) return;
+    if (voice_.playing()) {
+        fading_ = std::move(voice_);
+        fade_left_ = fade_frames_;
+    }
+    voice_ = std::move(voice);
+    if (command == VoiceCommand::play)
+        voice_filter_.tune(filter_share * static_cast<double>(voice_.step) / 65536.0 * output_rate_, output_rate_);
+}
+
+void AudioMixer::render(std::int16_t* out, int frames) {
+    take_handed_over();
+    int done = 0;
+    // On the card every register write is followed by a settling wait; one
+    // output frame after each write keeps the writes apart in time, so that
+    // an effect's key-off before its key-on restarts the envelope.
+    while (next_write_ < writes_.size() && done < frames) {
+        opl_->write(writes_[next_write_].first, writes_[next_write_].second);
+        ++next_write_;
+        mix(out + done, 1);
+        ++done;
+    }
+    while (done < frames) {
+        const int n = std::min(block_frames, frames - done);
+        mix(out + done, n);
+        done += n;
+    }
+}
+
+float AudioMixer::next_sample(Voice& voice) {
+    const std::size_t index = voice.position >> 16;
+    const float fraction = static_cast<float>(voice.position & 0xFFFF) / 65536.0f;
+    const float a = voice.samples[index];
+    const float b = index + 1 < voice.samples.size() ? voice.samples[index + 1] : 128.0f;
+    voice.position += voice.step;
+    return a + (b - a) * fraction - 128.0f;
+}
+
+void AudioMixer::mix(std::int16_t* out, int frames) {
+    // The emulator renders stereo; an OPL2 has one output, taken from the left.
+    opl_->update(opl_frames_.data(), frames);
+    for (int i = 0; i < frames; ++i) {
+        float voice = voice_.playing() ? next_sample(voice_) : 0.0f;
+        if (fade_left_ > 0) {
+            if (fading_.playing())
+                voice += next_sample(fading_) * static_cast<float>(fade_left_) / static_cast<float>(fade_frames_);
+            if (--fade_left_ == 0) fading_ = Voice{};
+        }
+        const float sum = opl_frames_[2 * static_cast<std::size_t>(i)] * fm_gain + voice_filter_.step(voice) * voice_gain;
+        out[i] = static_cast<std::int16_t>(round_clamped(soft_limit(sum), -32768, 32767));
+    }
+}
+
+}  // namespace vx

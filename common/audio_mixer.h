@@ -1,0 +1,85 @@
+#pragma once
+// The sound of the window host: an emulated OPL2 (the FM effects) and one
+// digitised voice, mixed into one mono stream of 16-bit samples.
+//
+// Two threads meet here. The game thread hands over register writes and
+// sounds (opl_write, play_samples, stop_samples); the audio thread calls
+// render, which takes what was handed over and applies it in order.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class CNemuopl;
+
+namespace vx {
+
+class AudioMixer {
+public:
+    explicit AudioMixer(int output_rate);
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    // --- game thread
+    // One write to the OPL2's register `reg` (0x00..0xFF).
+    void opl_write(int reg, int value);
+    // 8-bit unsigned mono samples played at `rate` Hz, cutting off the voice
+    // still playing.
+    void play_samples(std::vector<std::uint8_t> samples, double rate);
+    void stop_samples();
+
+    // --- audio thread
+    // The next `frames` samples of the stream.
+    void render(std::int16_t* out, int frames);
+
+private:
+    // A digitised sound being played. Position and step are in 1/65536 of a
+    // sample, so the read position is always a whole sample and a fraction.
+    struct Voice {
+        std::vector<std::uint8_t> samples;
+        std::uint64_t position = 0;
+        std::uint64_t step = 0;
+        bool playing() const { return (position >> 16) < samples.size(); }
+    };
+    enum class VoiceCommand { none, play, stop };
+
+    // Second-order low-pass of the voice: removes the images of the sample
+    // rate that interpolation leaves above half of it, as the card's output
+    // filter did.
+    struct LowPass {
+        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        void tune(double cutoff, double rate);
+        float step(float x);
+    };
+
+    void take_handed_over();
+    void mix(std::int16_t* out, int frames);
+    // The voice's next sample around 0 (-128..127), interpolated.
+    static float next_sample(Voice& voice);
+
+    const int output_rate_;
+    const int fade_frames_;
+
+    // Handed over by the game thread, guarded by mutex_.
+    std::mutex mutex_;
+    std::vector<std::pair<int, int>> pending_writes_;
+    VoiceCommand pending_command_ = VoiceCommand::none;
+    Voice pending_voice_;
+
+    // The audio thread's own.
+    std::unique_ptr<CNemuopl> opl_;
+    std::vector<std::pair<int, int>> writes_;
+    std::size_t next_write_ = 0;
+    std::vector<short> opl_frames_;
+    Voice voice_;
+    // The voice cut off last, faded out over fade_frames_ so the cut does
+    // not click.
+    Voice fading_;
+    int fade_left_ = 0;
+    LowPass voice_filter_;
+};
+
+}  // namespace vx
