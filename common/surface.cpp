@@ -358,34 +358,37 @@ void Surface::print_text(std::string_view text, bool line_end) {
 
 void Surface::print_number(float value, bool line_end) { print_text(number_text(value), line_end); }
 
-// A cell of one colour is a blank. A cell of two colours is compared, as a
-// mask of the pixels that differ from its top-left pixel, with every glyph
-// and every inverted glyph; codes 32..255 are tried before 0..31, so among
-// identical glyphs the printable code wins. A cell of three or more colours,
-// or one that matches no glyph, reads as a blank.
+// A cell of one colour is a blank. Otherwise the cell's most common colour
+// is taken as its background and every other pixel as the character: text
+// recoloured after printing, even with a different colour on each pixel row
+// (text shading), still reads. The mask of character pixels is compared with
+// every glyph; a cell of exactly two colours is also compared with every
+// inverted glyph (inverted text). Codes 32..255 are tried before 0..31, so
+// among identical glyphs the printable code wins. A cell that matches no
+// glyph (a drawing, a pointer over text) reads as a blank.
 int Surface::read_text_cell(int row, int column) const {
     if (row < 1 || row > text_rows() || column < 1 || column > text_columns()) return 32;
     const int h = cell_height();
     const std::uint8_t* p = pixels_.data() + static_cast<std::size_t>((row - 1) * h) * static_cast<std::size_t>(width_) +
                             static_cast<std::size_t>((column - 1) * 8);
-    const std::uint8_t first = p[0];
-    int other = -1;
+    std::array<int, 256> counts{};
+    for (int r = 0; r < h; ++r)
+        for (int bit = 0; bit < 8; ++bit) ++counts[p[static_cast<std::size_t>(r) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(bit)]];
+    const auto most = std::max_element(counts.begin(), counts.end());
+    if (*most == 8 * h) return 32;
+    const auto background = static_cast<std::uint8_t>(most - counts.begin());
+    const bool two_colours = std::count_if(counts.begin(), counts.end(), [](int n) { return n > 0; }) == 2;
     unsigned char mask[16] = {};
     for (int r = 0; r < h; ++r) {
         const std::uint8_t* line = p + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_);
-        for (int bit = 0; bit < 8; ++bit) {
-            if (line[bit] == first) continue;
-            if (other < 0) other = line[bit];
-            if (line[bit] != other) return 32;
-            mask[r] = static_cast<unsigned char>(mask[r] | (0x80 >> bit));
-        }
+        for (int bit = 0; bit < 8; ++bit)
+            if (line[bit] != background) mask[r] = static_cast<unsigned char>(mask[r] | (0x80 >> bit));
     }
-    if (other < 0) return 32;
     const unsigned char* font = mode_ == ScreenMode::low ? font_8x8 : font_8x16;
     for (int n = 0; n < 256; ++n) {
         const int code = (n + 32) & 255;
         const unsigned char* glyph = font + code * h;
-        bool plain = true, inverted = true;
+        bool plain = true, inverted = two_colours;
         for (int r = 0; r < h && (plain || inverted); ++r) {
             plain = plain && glyph[r] == mask[r];
             inverted = inverted && glyph[r] == static_cast<unsigned char>(~mask[r]);

@@ -541,7 +541,11 @@ TEST(SurfaceText, PrintedTextReadsBackInBothModes) {
         s.print_text(all, false);
         for (int i = 0; i < static_cast<int>(all.size()); ++i)
             EXPECT_EQ(s.read_text_cell(2 + i / columns, 1 + i % columns), all[static_cast<std::size_t>(i)]) << i;
-        EXPECT_EQ(s.read_text_cell(1, 1), 32);
+        // (In the 8 x 8 font "#", "@", "B", "M", "N", "Q" and "W" light more
+        // than half their cell: the background is then the rarer colour.)
+        s.set_text_cursor(1, 1);
+        s.print_text("\xDB", false);
+        EXPECT_EQ(s.read_text_cell(1, 1), 32);  // a full block is one colour: blank
         EXPECT_EQ(s.read_text_cell(0, 1), 32);
         EXPECT_EQ(s.read_text_cell(1, columns + 1), 32);
         EXPECT_EQ(s.read_text_cell(s.text_rows() + 1, 1), 32);
@@ -553,26 +557,29 @@ TEST(SurfaceText, CellsAreRecognisedWhateverTheirColours) {
         Surface s = surface_in(mode);
         s.set_text_cursor(3, 4);
         s.print_text("Ab7", false);
-        // Recolour the text as a shading effect would: colour 15 becomes 13.
-        for (int y = 0; y < s.height(); ++y)
+        // Recolour the text as a shading effect does: colour 15 on pixel row
+        // i of the line becomes 15 - i, a gradient within each cell.
+        const int top = 2 * s.cell_height();
+        for (int y = top; y < top + s.cell_height(); ++y)
             for (int x = 0; x < s.width(); ++x)
                 if (s.read_pixel(static_cast<float>(x), static_cast<float>(y)) == 15)
-                    s.plot_pixel(static_cast<float>(x), static_cast<float>(y), 13);
+                    s.plot_pixel(static_cast<float>(x), static_cast<float>(y), static_cast<float>(15 - (y - top)));
         EXPECT_EQ(s.read_text_cell(3, 4), 'A');
         EXPECT_EQ(s.read_text_cell(3, 5), 'b');
         EXPECT_EQ(s.read_text_cell(3, 6), '7');
-        // Inverted: background 13 ^ bits, text 0 ^ bits.
+        // Inverted: the background becomes the brightest colour.
         const int h = s.cell_height();
         const PixelBlock cells = s.copy_block(24, static_cast<float>(2 * h), 47, static_cast<float>(3 * h - 1));
         s.paste_block(24, static_cast<float>(2 * h), cells, PasteMode::inverted);
         EXPECT_EQ(s.read_text_cell(3, 4), 'A');
         EXPECT_EQ(s.read_text_cell(3, 6), '7');
-        // A cell of one colour is blank; a third colour spoils the match.
+        // A cell of one colour is blank; a stray pixel spoils the match.
         s.fill_box(0, 0, 7, static_cast<float>(h - 1), 4);
         EXPECT_EQ(s.read_text_cell(1, 1), 32);
-        s.plot_pixel(25, static_cast<float>(2 * h), 3);
-        s.plot_pixel(26, static_cast<float>(2 * h), 2);
-        EXPECT_EQ(s.read_text_cell(3, 4), 32);
+        ASSERT_EQ(s.read_pixel(47, static_cast<float>(3 * h - 1)), s.colour_count() - 1);  // background
+        s.plot_pixel(47, static_cast<float>(3 * h - 1), 3);
+        EXPECT_EQ(s.read_text_cell(3, 6), 32);
+        EXPECT_EQ(s.read_text_cell(3, 4), 'A');
     }
 }
 
