@@ -30,6 +30,7 @@ public:
     // One frame, steps 1 to 9. Returns false when the pilot was killed.
     bool run_frame();
     void pace_frame();
+    void take_mouse_reading();
     void exit_dialog();
     [[noreturn]] void death_sequence();
     // Sounds, obeying the sound setting: FM effects when sound > 0,

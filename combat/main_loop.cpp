@@ -43,6 +43,7 @@ void Combat::start_up() {
     set_start_values(world);
     start_route();
     mouse.mouse_init(false);
+    take_mouse_reading();
 
     world.engine_sound_on = 1;
     play_effect(9);
@@ -72,9 +73,7 @@ bool Combat::run_frame() {
     fade_hit_flash();
 
     mouse.mouse_poll();
-    world.mouse_x = mouse.mouse_x;
-    world.mouse_y = mouse.mouse_y;
-    world.mouse_button = mouse.mouse_button;
+    take_mouse_reading();
 
     if (world.explosion_state == 1)
         start_explosion();
@@ -149,6 +148,13 @@ void Combat::death_sequence() {
     wait_seconds_or_key(2);
     play_effect(25);
     start_program("ZEK_D");
+}
+
+// The mouse module's last reading into the world.
+void Combat::take_mouse_reading() {
+    world.mouse_x = mouse.mouse_x;
+    world.mouse_y = mouse.mouse_y;
+    world.mouse_button = mouse.mouse_button;
 }
 
 void Combat::play_effect(int effect) {
