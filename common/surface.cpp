@@ -96,8 +96,9 @@ void Surface::span(int x1, int x2, int y, int colour) {
 // the major axis has the minor offset floor(i * m / n + 1/2). Only the steps
 // inside the viewport are walked: the first and last are found from the
 // major axis directly and from the (monotonic) minor offset by bisection, so
-// a line of any length costs only its visible pixels. The dash pattern
-// counts from the first end point whatever is clipped.
+// a line of any length costs only its visible pixels (a line with both ends
+// in the viewport needs no search). The dash pattern counts from the first
+// end point whatever is clipped.
 void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern) {
     if (view_x1_ > view_x2_ || view_y1_ > view_y2_) return;
     const long long dx = static_cast<long long>(x2) - x1;
@@ -113,33 +114,37 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
     auto minor = [&](long long i) { return n == 0 ? 0 : (2 * i * m + n) / (2 * n); };
 
     long long lo = 0, hi = n;
-    if (sa > 0) {
-        lo = std::max(lo, amin - a0);
-        hi = std::min(hi, amax - a0);
-    } else {
-        lo = std::max(lo, a0 - amax);
-        hi = std::min(hi, a0 - amin);
-    }
-    if (lo > hi) return;
-    const long long klo = sb > 0 ? bmin - b0 : b0 - bmax;
-    const long long khi = sb > 0 ? bmax - b0 : b0 - bmin;
-    {  // first step with minor >= klo
-        long long a = lo, b = hi + 1;
-        while (a < b) {
-            const long long mid = a + (b - a) / 2;
-            if (minor(mid) >= klo) b = mid; else a = mid + 1;
+    const bool inside = x1 >= view_x1_ && x1 <= view_x2_ && x2 >= view_x1_ && x2 <= view_x2_ && y1 >= view_y1_ &&
+                        y1 <= view_y2_ && y2 >= view_y1_ && y2 <= view_y2_;
+    if (!inside) {
+        if (sa > 0) {
+            lo = std::max(lo, amin - a0);
+            hi = std::min(hi, amax - a0);
+        } else {
+            lo = std::max(lo, a0 - amax);
+            hi = std::min(hi, a0 - amin);
         }
-        lo = a;
-    }
-    {  // first step with minor > khi, the one after the last visible
-        long long a = lo, b = hi + 1;
-        while (a < b) {
-            const long long mid = a + (b - a) / 2;
-            if (minor(mid) > khi) b = mid; else a = mid + 1;
+        if (lo > hi) return;
+        const long long klo = sb > 0 ? bmin - b0 : b0 - bmax;
+        const long long khi = sb > 0 ? bmax - b0 : b0 - bmin;
+        {  // first step with minor >= klo
+            long long a = lo, b = hi + 1;
+            while (a < b) {
+                const long long mid = a + (b - a) / 2;
+                if (minor(mid) >= klo) b = mid; else a = mid + 1;
+            }
+            lo = a;
         }
-        hi = a - 1;
+        {  // first step with minor > khi, the one after the last visible
+            long long a = lo, b = hi + 1;
+            while (a < b) {
+                const long long mid = a + (b - a) / 2;
+                if (minor(mid) > khi) b = mid; else a = mid + 1;
+            }
+            hi = a - 1;
+        }
+        if (lo > hi) return;
     }
-    if (lo > hi) return;
 
     const auto c = static_cast<std::uint8_t>(colour);
     const long long a = a0 + sa * lo;
@@ -154,8 +159,9 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
     std::uint8_t* p = pixels_.data() + py * width_ + px;
     const long long two_n = 2 * n;
     long long r = n == 0 ? 0 : (2 * lo * m + n) % two_n;
-    for (long long i = lo; i <= hi; ++i) {
-        if ((pattern >> (15 - (i & 15))) & 1) *p = c;
+    const bool solid = pattern == 0xFFFF;
+    for (long long i = lo;; ++i) {
+        if (solid || ((pattern >> (15 - (i & 15))) & 1)) *p = c;
         if (i == hi) break;
         p += stride_a;
         r += 2 * m;
@@ -247,10 +253,22 @@ void Surface::draw_arc(float cx, float cy, float radius, float colour, float sta
     ry = std::min(ry, static_cast<double>(round_limit));
     const double length = sweep * std::max(rx, ry);
     const int steps = length >= max_arc_steps ? max_arc_steps : std::max(1, static_cast<int>(std::ceil(length)));
-    Point previous{round_even(pcx + rx * std::cos(from)), round_even(pcy - ry * std::sin(from))};
+    // The direction turns step by step by a fixed rotation; the last point
+    // is taken at the end angle itself.
+    const double turn_cos = std::cos(sweep / steps), turn_sin = std::sin(sweep / steps);
+    double c = std::cos(from), s = std::sin(from);
+    Point previous{round_even(pcx + rx * c), round_even(pcy - ry * s)};
     for (int j = 1; j <= steps; ++j) {
-        const double angle = from + sweep * j / steps;
-        const Point next{round_even(pcx + rx * std::cos(angle)), round_even(pcy - ry * std::sin(angle))};
+        if (j == steps) {
+            c = std::cos(from + sweep);
+            s = std::sin(from + sweep);
+        } else {
+            const double turned = c * turn_cos - s * turn_sin;
+            s = s * turn_cos + c * turn_sin;
+            c = turned;
+        }
+        const Point next{round_even(pcx + rx * c), round_even(pcy - ry * s)};
+        if (next.x == previous.x && next.y == previous.y && j < steps) continue;
         line_pixels(previous.x, previous.y, next.x, next.y, current_colour_, 0xFFFF);
         previous = next;
     }
