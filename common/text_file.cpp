@@ -110,7 +110,9 @@ void append_file(const std::string& name, const std::string& content) {
 
 TextReader::TextReader(std::string name) : name_(std::move(name)), data_(read_whole_file(name_)) {}
 
-void TextReader::fail(const std::string& what) const { fatal(name_ + ", line " + std::to_string(line_) + ": " + what); }
+void TextReader::fail(const std::string& what) const {
+    fatal(name_ + ", line " + std::to_string(item_line_) + ": " + what);
+}
 
 void TextReader::drop_unterminated_last_line() {
     const auto last_end = data_.find_last_of("\r\n");
@@ -145,6 +147,7 @@ std::string TextReader::token(bool number) {
             ++line_;
         ++pos_;
     }
+    item_line_ = line_;
     if (pos_ >= data_.size()) fail("Input past end of file");
 
     std::string item;

@@ -50,7 +50,8 @@ private:
     std::string name_;
     std::string data_;
     std::size_t pos_ = 0;
-    int line_ = 1;
+    int line_ = 1;       // line of the next character
+    int item_line_ = 1;  // line of the item read last, for messages
 };
 
 class TextWriter {
