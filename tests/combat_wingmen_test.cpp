@@ -75,9 +75,10 @@ TEST_F(WingmanMotion, ALostWingmanIsNeitherMovedNorDrawn) {
 }
 
 TEST_F(WingmanMotion, ALiveWingmanIsDrawnWithItsOverlays) {
-    fly_only(1, 240, 340, 30);
+    fly_only(1, 240, 300, 30);  // climbing into place at 2 a frame
     combat.update_wingmen();
-    EXPECT_GT(pixels_of(5), 0);                                              // body and canopy
+    EXPECT_GT(pixels_of(3), 0);                                                  // body
+    EXPECT_GT(pixels_of(14) + pixels_of(15), 0);                                 // exhaust
     EXPECT_EQ(screen.read_pixel(w.wingman_blip_x[1], w.wingman_blip_y[1]), 11);  // radar blip
     const float h = w.wingman_bracket_half[1];
     EXPECT_EQ(screen.read_pixel(w.wingman_bracket_x[1] - h, w.wingman_bracket_y[1] - h), 11);
