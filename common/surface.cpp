@@ -359,6 +359,8 @@ void Surface::draw_glyph(int row, int column, unsigned char code) {
     }
 }
 
+// Text cells lie on the grid of the whole screen; the viewport and the world
+// window do not apply to them.
 void Surface::print_text(std::string_view text, bool line_end) {
     for (const char ch : text) {
         if (cursor_column_ > text_columns()) {  // wraps to the next row

@@ -369,9 +369,9 @@ TEST(Surface, WildCoordinatesNeverWriteOutsideTheViewport) {
         for (const bool world : {false, true}) {
             Surface s = surface_in(mode);
             s.set_viewport(40, 40, 120, 120);
-            if (world) s.set_world_window(0, 0, 1, 1);
             for (const float a : wild)
                 for (const float b : wild) {
+                    if (world) s.set_world_window(0, 0, a, b);  // wild windows too
                     s.draw_line(a, b, b, a, 1, 0xF0F0);
                     s.draw_line(250, 250, a, b, 2);
                     s.draw_box(a, 60, b, 70, 3);
