@@ -80,7 +80,7 @@ std::string key_text(const std::string& key) {
         if (u > 32 && u < 127)
             text += c;
         else
-            text += "<" + std::to_string(u) + ">";
+            text.append("<").append(std::to_string(u)).append(">");
     }
     return text;
 }
