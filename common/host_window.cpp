@@ -56,7 +56,7 @@ constexpr std::array<const char*, 16> arrow = {
 }  // namespace
 
 WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     window_ = SDL_CreateWindow("VX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
@@ -74,7 +74,8 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     // The screens draw their own pointer; the driver's is drawn by present.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    open_joystick();
+    // Without a joystick subsystem the game reads no joystick.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) open_joystick();
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         mixer_ = std::make_unique<AudioMixer>(audio_rate);
@@ -89,7 +90,7 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
         if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
         else mixer_.reset();
     }
-    last_frame_ = std::chrono::steady_clock::now();
+    last_boundary_ = std::chrono::steady_clock::now();
 }
 
 WindowHost::~WindowHost() {
@@ -119,12 +120,12 @@ void WindowHost::wait_tick() {
 }
 
 void WindowHost::frame_boundary() {
-    std::this_thread::sleep_until(last_frame_ + unpaced_frame);
-    last_frame_ = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(last_boundary_ + unpaced_frame);
     boundary();
 }
 
 void WindowHost::boundary() {
+    last_boundary_ = std::chrono::steady_clock::now();
     present();
     pump_events();
     if (quit_requested_) throw SystemEnd{0};
@@ -133,6 +134,27 @@ void WindowHost::boundary() {
 // --- picture
 
 void WindowHost::present() {
+    draw_frame();
+    SDL_RenderPresent(renderer_);
+}
+
+WindowHost::Frame WindowHost::read_frame() {
+    draw_frame();
+    Frame frame;
+    SDL_GetRendererOutputSize(renderer_, &frame.width, &frame.height);
+    frame.argb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+    // The whole window, bars included: drop the logical plane while reading.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.argb.data(), frame.width * 4);
+    SDL_RenderSetLogicalSize(renderer_, plane_width, plane_height);
+    return frame;
+}
+
+// The surface through the palette into the texture of its size, stretched
+// over the plane, and the driver's pointer on top.
+void WindowHost::draw_frame() {
     const Surface& s = surface_;
     std::array<Uint32, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -155,7 +177,6 @@ void WindowHost::present() {
     SDL_RenderClear(renderer_);
     if (texture) SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
     if (pointer_shown_) draw_pointer();
-    SDL_RenderPresent(renderer_);
 }
 
 // The driver's arrow at the pointer, in pixels of the current mode.
@@ -192,7 +213,7 @@ void WindowHost::pump_events() {
                 if (t[i] < 0x80) {
                     if (t[i] >= 32) keys_.push(std::string(1, static_cast<char>(t[i])));
                     ++i;
-                } else if ((t[i] & 0xE0) == 0xC0 && t[i] <= 0xC3 && (t[i + 1] & 0xC0) == 0x80) {
+                } else if ((t[i] == 0xC2 || t[i] == 0xC3) && (t[i + 1] & 0xC0) == 0x80) {
                     keys_.push(std::string(1, static_cast<char>(((t[i] & 0x03) << 6) | (t[i + 1] & 0x3F))));
                     i += 2;
                 } else {

@@ -55,11 +55,21 @@ public:
     void program_started(const std::string& name, const Program& program) override;
     void show_fatal(const std::string& message) override;
 
+    // The window's picture as present() draws it, read back from the
+    // renderer (for checks): window pixels, 0xAARRGGBB, row by row.
+    struct Frame {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    Frame read_frame();
+    SDL_Window* window() const { return window_; }
+
 private:
     // Presents the surface, takes the pending events, and ends the system
     // when the window was closed.
     void boundary();
     void present();
+    void draw_frame();
     void draw_pointer();
     void pump_events();
     void open_joystick();
@@ -75,7 +85,8 @@ private:
     _SDL_Joystick* joystick_ = nullptr;
 
     bool quit_requested_ = false;
-    std::chrono::steady_clock::time_point last_frame_;
+    // When the last boundary was reached: an unpaced frame lasts from there.
+    std::chrono::steady_clock::time_point last_boundary_;
 
     // The pointer in presentation coordinates, 640 x 480 whatever the mode.
     int pointer_x_ = 320, pointer_y_ = 240;

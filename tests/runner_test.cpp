@@ -2,7 +2,6 @@
 // program that draws, waits ticks, reads keys, mouse and joystick, plays
 // sounds and hands over; and the executables' host options.
 #include <png.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "host_headless.h"
 #include "mission_file.h"
@@ -449,42 +447,6 @@ TEST(Launcher, ScriptFromStandardInputIsAnsweredCommandByCommand) {
     EXPECT_TRUE(folder.exists("live.png"));
     const RunResult end = child.finish("quit\n");
     EXPECT_EQ(end.status, 0) << end.err;
-}
-
-// The window host opens and closes cleanly under a virtual X server.
-TEST(WindowHost, OpensAndClosesUnderXvfb) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    GameFolder folder;
-    int display_pipe[2];
-    ASSERT_EQ(pipe(display_pipe), 0);
-    ChildProcess server("/usr/bin/Xvfb", {"-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
-                                          "-nolisten", "tcp"});
-    close(display_pipe[1]);
-    std::string display;
-    char c = 0;
-    while (read(display_pipe[0], &c, 1) == 1 && c != '\n') display += c;
-    close(display_pipe[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
-
-    ChildProcess game("VT_M", {"--seed", "1"},
-                      {"DISPLAY=:" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    // The window carries the running program's name.
-    bool window_seen = false;
-    if (access("/usr/bin/xwininfo", X_OK) == 0) {
-        for (int tries = 0; tries < 100 && !window_seen; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const RunResult windows = ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=:" + display}).finish();
-            window_seen = windows.out.find("\"VT_M\"") != std::string::npos;
-        }
-        EXPECT_TRUE(window_seen) << "no window named VT_M";
-    } else {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-    }
-    game.signal(SIGTERM);  // SDL turns it into a quit event, as closing the window does
-    const RunResult end = game.finish();
-    EXPECT_EQ(end.status, 0) << end.err;
-    server.signal(SIGTERM);
-    server.finish();
 }
 
 }  // namespace

@@ -1,0 +1,298 @@
+// The window host: its event translation, clock and picture, on SDL's
+// display-less video driver; and the built game in a real window under a
+// virtual X server.
+#include <SDL.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "host_window.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+using test::ChildProcess;
+using test::GameFolder;
+using test::RunResult;
+
+// Keeps a variable of the environment for the fixture's life.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const char* value) : name_(name) {
+        const char* old = getenv(name);
+        if (old) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~EnvironmentSetting() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    EnvironmentSetting video_{"SDL_VIDEODRIVER", "dummy"};
+    EnvironmentSetting audio_{"SDL_AUDIODRIVER", "dummy"};
+    WindowHost host;
+
+    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void push_key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        push(e);
+    }
+    void push_text(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        push(e);
+    }
+    void push_motion(int x, int y, int xrel = 0, int yrel = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.xrel = xrel;
+        e.motion.yrel = yrel;
+        push(e);
+    }
+    void push_button(Uint8 button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        push(e);
+    }
+    std::vector<std::string> take_keys() {
+        std::vector<std::string> keys;
+        for (std::string k = host.keys().poll(); !k.empty(); k = host.keys().poll()) keys.push_back(k);
+        return keys;
+    }
+};
+
+TEST_F(WindowHostTest, KeysBecomePollKeyTexts) {
+    const struct {
+        SDL_Keycode key;
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        {SDLK_RETURN, nullptr, "\r"},           {SDLK_KP_ENTER, nullptr, "\r"},      {SDLK_ESCAPE, nullptr, "\x1b"},
+        {SDLK_BACKSPACE, nullptr, "\b"},        {SDLK_TAB, nullptr, "\t"},           {SDLK_UP, nullptr, extended_key(72)},
+        {SDLK_DOWN, nullptr, extended_key(80)}, {SDLK_LEFT, nullptr, extended_key(75)},
+        {SDLK_RIGHT, nullptr, extended_key(77)}, {SDLK_F1, nullptr, extended_key(59)},
+        {SDLK_F10, nullptr, extended_key(68)},  {SDLK_F11, nullptr, ""},             {SDLK_a, nullptr, ""},
+        {0, "a", "a"},                          {0, "Q", "Q"},                       {0, " ", " "},
+        {0, "\xC3\xA9", "\xE9"},                {0, "\xE2\x82\xAC", ""},  // a character beyond Latin-1 is no key
+    };
+    for (const auto& c : cases) {
+        if (c.text) push_text(c.text);
+        else push_key(c.key);
+        host.frame_boundary();
+        const std::vector<std::string> keys = take_keys();
+        EXPECT_EQ(keys, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
+            << (c.text ? c.text : SDL_GetKeyName(c.key));
+    }
+}
+
+TEST_F(WindowHostTest, MouseReadsInDriverCoordinatesOfTheMode) {
+    const struct {
+        ScreenMode mode;
+        int x, y;
+        int driver_x, driver_y;
+    } cases[] = {
+        {ScreenMode::high, 0, 0, 0, 0},      {ScreenMode::high, 639, 479, 639, 479}, {ScreenMode::high, 100, 240, 100, 240},
+        {ScreenMode::low, 639, 479, 639, 199}, {ScreenMode::low, 320, 240, 320, 100},  {ScreenMode::low, 1, 2, 1, 0},
+        // in the bars beside the picture: held to its edge
+        {ScreenMode::high, -40, 900, 0, 479}, {ScreenMode::low, 700, -3, 639, 0},
+    };
+    for (const auto& c : cases) {
+        host.surface().set_mode(c.mode);
+        push_motion(c.x, c.y);
+        host.frame_boundary();
+        EXPECT_EQ(host.mouse().x, c.driver_x) << c.x << "," << c.y;
+        EXPECT_EQ(host.mouse().y, c.driver_y) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(WindowHostTest, AClickShorterThanATickIsSeenAtOneBoundary) {
+    push_button(SDL_BUTTON_LEFT, true);
+    push_button(SDL_BUTTON_LEFT, false);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().buttons, 1);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().buttons, 0);
+
+    push_button(SDL_BUTTON_LEFT, true);
+    push_button(SDL_BUTTON_RIGHT, true);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().buttons, 3);
+    push_button(SDL_BUTTON_LEFT, false);
+    push_button(SDL_BUTTON_MIDDLE, true);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().buttons, 6);
+}
+
+TEST_F(WindowHostTest, RelativeModeMovesAVirtualPointerHeldToTheScreen) {
+    host.surface().set_mode(ScreenMode::high);
+    push_motion(300, 200);
+    host.frame_boundary();
+    host.set_pointer_mode(PointerMode::relative);
+    push_motion(0, 0, 15, -20);  // the position of a relative event is not used
+    push_motion(0, 0, 5, 0);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().x, 320);
+    EXPECT_EQ(host.mouse().y, 180);
+    push_motion(0, 0, 5000, 5000);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().x, 639);
+    EXPECT_EQ(host.mouse().y, 479);
+    host.set_pointer_mode(PointerMode::absolute);
+    push_motion(10, 20);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().x, 10);
+    EXPECT_EQ(host.mouse().y, 20);
+}
+
+TEST_F(WindowHostTest, NoJoystickReadsZeroAndNoButtons) {
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is connected";
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(host.joystick_axis(n), 0) << n;
+    for (int n : {0, 1, 4, 5}) EXPECT_FALSE(host.joystick_button(n)) << n;
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheSystemAtTheNextBoundary) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    try {
+        host.wait_tick();
+        FAIL() << "the boundary returned";
+    } catch (const SystemEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+}
+
+TEST_F(WindowHostTest, ClockIsTheTimeOfDayInTicksAndWaitsAreTimed) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const double clock = clock_seconds_of(host.clock_ticks());
+    if (seconds > 5 && seconds < 86395) {
+        EXPECT_NEAR(clock, seconds, 1.5);
+    }
+
+    const std::int64_t start = host.clock_ticks();
+    host.wait_tick();
+    const std::int64_t after = host.clock_ticks();
+    EXPECT_GE((after - start + ticks_per_day) % ticks_per_day, 1);
+    EXPECT_LE((after - start + ticks_per_day) % ticks_per_day, 2);
+
+    // Unpaced frames last at least 1/35 s each, the first counted from the
+    // boundary of the tick.
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 7; ++i) host.frame_boundary();
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(195));
+}
+
+std::uint32_t argb(int r, int g, int b) {
+    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+}
+
+TEST_F(WindowHostTest, PictureIsThePaletteColoursAt4To3Letterboxed) {
+    // 320 x 200 in a wide window: 800 x 600 in the middle, black bars.
+    SDL_SetWindowSize(host.window(), 1200, 600);
+    Surface& s = host.surface();
+    s.set_mode(ScreenMode::low);
+    s.set_palette_rgb(4, 63, 32, 0);
+    s.fill_box(0, 0, 319, 199, 4);
+    s.plot_pixel(319, 199, 15);
+    WindowHost::Frame frame = host.read_frame();
+    ASSERT_EQ(frame.width, 1200);
+    ASSERT_EQ(frame.height, 600);
+    auto at = [&](int x, int y) { return frame.argb[static_cast<std::size_t>(y * frame.width + x)]; };
+    EXPECT_EQ(at(199, 300), argb(0, 0, 0));
+    EXPECT_EQ(at(200, 300), argb(255, 130, 0));
+    EXPECT_EQ(at(600, 0), argb(255, 130, 0));
+    EXPECT_EQ(at(999, 300), argb(255, 130, 0));
+    EXPECT_EQ(at(1000, 300), argb(0, 0, 0));
+    // The last pixel of the surface covers 2.5 x 3 window pixels.
+    EXPECT_EQ(at(999, 599), argb(255, 255, 255));
+    EXPECT_EQ(at(998, 598), argb(255, 255, 255));
+    EXPECT_EQ(at(995, 599), argb(255, 130, 0));
+    EXPECT_EQ(at(999, 595), argb(255, 130, 0));
+
+    // The mode changes, the window keeps its size; a palette change shows at once.
+    s.set_mode(ScreenMode::high);
+    s.fill_box(0, 0, 639, 479, 1);
+    s.set_palette_rgb(1, 0, 63, 0);
+    frame = host.read_frame();
+    ASSERT_EQ(frame.width, 1200);
+    EXPECT_EQ(at(600, 300), argb(0, 255, 0));
+    EXPECT_EQ(at(100, 300), argb(0, 0, 0));
+}
+
+TEST_F(WindowHostTest, DriverPointerIsDrawnOverThePictureNotIntoTheSurface) {
+    SDL_SetWindowSize(host.window(), 640, 480);
+    host.surface().set_mode(ScreenMode::high);
+    push_motion(100, 50);
+    host.frame_boundary();
+    const std::uint32_t black = argb(0, 0, 0), white = argb(255, 255, 255);
+    auto at = [](const WindowHost::Frame& f, int x, int y) { return f.argb[static_cast<std::size_t>(y * f.width + x)]; };
+    EXPECT_EQ(at(host.read_frame(), 102, 55), black);
+    host.show_pointer(true);
+    const WindowHost::Frame frame = host.read_frame();
+    EXPECT_EQ(at(frame, 102, 55), white);  // inside the arrow
+    EXPECT_EQ(at(frame, 100, 50), black);  // its outlined tip
+    EXPECT_EQ(at(frame, 120, 55), black);  // beside it
+    EXPECT_EQ(host.surface().read_pixel(102, 55), 0);
+}
+
+// The window host opens and closes cleanly under a virtual X server.
+TEST(WindowHost, OpensAndClosesUnderXvfb) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    GameFolder folder;
+    int display_pipe[2];
+    ASSERT_EQ(pipe(display_pipe), 0);
+    ChildProcess server("/usr/bin/Xvfb", {"-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
+                                          "-nolisten", "tcp"});
+    close(display_pipe[1]);
+    std::string display;
+    char c = 0;
+    while (read(display_pipe[0], &c, 1) == 1 && c != '\n') display += c;
+    close(display_pipe[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+
+    ChildProcess game("VT_M", {"--seed", "1"},
+                      {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    // The window carries the running program's name.
+    bool window_seen = false;
+    if (access("/usr/bin/xwininfo", X_OK) == 0) {
+        for (int tries = 0; tries < 100 && !window_seen; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const RunResult windows = ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=:" + display}).finish();
+            window_seen = windows.out.find("\"VT_M\"") != std::string::npos;
+        }
+        EXPECT_TRUE(window_seen) << "no window named VT_M";
+    } else {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    game.signal(SIGTERM);  // SDL turns it into a quit event, as closing the window does
+    const RunResult end = game.finish();
+    EXPECT_EQ(end.status, 0) << end.err;
+    server.signal(SIGTERM);
+    server.finish();
+}
+
+}  // namespace
+}  // namespace vx
