@@ -94,17 +94,15 @@ void AudioMixer::take_handed_over() {
     Voice voice;
     {
         const std::lock_guard lock(mutex_);
-        if (next_write_ == writes_.size()) {
-            writes_.clear();
-            next_write_ = 0;
-        }
-        writes_.insert(writes_.end(), pending_writes_.begin(), pending_writes_.end());
-        pending_writes_.clear();
+        writes_.swap(pending_writes_);
         command = pending_command_;
         pending_command_ = VoiceCommand::none;
         voice = std::move(pending_voice_);
         pending_voice_ = Voice{};
     }
+    for (const auto& [reg, value] : writes_) opl_->write(reg, value);
+    writes_.clear();
+
     if (command == VoiceCommand::none) return;
     if (voice_.playing()) {
         fading_ = std::move(voice_);
@@ -117,17 +115,7 @@ void AudioMixer::take_handed_over() {
 
 void AudioMixer::render(std::int16_t* out, int frames) {
     take_handed_over();
-    int done = 0;
-    // On the card every register write is followed by a settling wait; one
-    // output frame after each write keeps the writes apart in time, so that
-    // an effect's key-off before its key-on restarts the envelope.
-    while (next_write_ < writes_.size() && done < frames) {
-        opl_->write(writes_[next_write_].first, writes_[next_write_].second);
-        ++next_write_;
-        mix(out + done, 1);
-        ++done;
-    }
-    while (done < frames) {
+    for (int done = 0; done < frames;) {
         const int n = std::min(block_frames, frames - done);
         mix(out + done, n);
         done += n;

@@ -71,8 +71,8 @@ private:
 
     // The audio thread's own.
     std::unique_ptr<CNemuopl> opl_;
+    // Register writes taken over, applied in order at the start of a render.
     std::vector<std::pair<int, int>> writes_;
-    std::size_t next_write_ = 0;
     std::vector<short> opl_frames_;
     Voice voice_;
     // The voice cut off last, faded out over fade_frames_ so the cut does
