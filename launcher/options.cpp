@@ -53,11 +53,11 @@ const std::vector<OptionSpec>& option_specs() {
 }
 
 const char* program_role(const std::string& program) {
-    if (program == "VT_M") return "command center (title, pilots, options)";
-    if (program == "VX_M") return "mission preparation";
-    if (program == "ZEK2") return "combat flight";
+    if (program == "VT_M") return "command center (title, pilots, options, statistics)";
+    if (program == "VX_M") return "mission preparation program";
+    if (program == "ZEK2") return "combat flight program";
     if (program == "ZEK_D") return "casualty screen";
-    return "program";
+    return "a program";
 }
 
 }  // namespace
@@ -91,8 +91,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 std::string usage_text(const std::string& program) {
     std::ostringstream text;
     text << "Usage: " << program << " [options]\n"
-         << program << " starts the space-combat game at its " << program_role(program)
-         << ", in the current folder, which holds the game's data files.\n\nOptions:\n";
+         << program << " is the " << program_role(program)
+         << " of a single-player space-combat game.\nIt runs in the current folder, which holds the game's data "
+            "files, and opens a window unless --headless is given.\n\nOptions:\n";
     for (const OptionSpec& s : option_specs()) {
         std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : std::string());
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');

@@ -3,7 +3,6 @@
 // sounds and hands over; and the executables' host options.
 #include <png.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
