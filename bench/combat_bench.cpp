@@ -2,53 +2,16 @@
 // headless host: steering, stars, cockpit, navigation and the game logic.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <string>
 
 #include "combat.h"
+#include "combat_bench_folder.h"
 #include "host_headless.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A game folder of its own with the files the combat program reads at
-// start-up: HIFI detail and no sound, one waypoint without craft.
-class BenchFolder {
-public:
-    BenchFolder() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "vx-bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        fs::current_path(path_);
-        write("VX.CFG", " 400 \r\n 0 \r\n 0 \r\n 0 \r\n");
-        write("MISSION.DAT", " 0 \r\n 1 \r\n 0 \r\n 0 \r\nREGULAR\r\n");
-        write("PILOT.DAT", "ACE   \r\n");
-        std::string effects;
-        for (int n = 0; n < 26; ++n) {
-            for (int k = 0; k < 15; ++k) effects += "&h20";
-            effects += "&h00\r\n";
-        }
-        write("VORANTEX.sfx", effects);
-    }
-    ~BenchFolder() {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-
-private:
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(path_ / name, std::ios::binary) << content;
-    }
-    fs::path previous_;
-    fs::path path_;
-};
-
 void combat_frame_hifi_stars(benchmark::State& state) {
-    BenchFolder folder;
+    BenchFolder folder(" 0 \r\n 1 \r\n 0 \r\n 0 \r\nREGULAR\r\n");  // one waypoint without craft
     // Every frame boundary passes without reading a further command.
     std::istringstream script("run 1000000000\n");
     std::ostringstream out;
