@@ -157,6 +157,24 @@ TEST_F(CombatMainLoopTest, EscapeThenYDeletesTheMissionAndStartsMissionPreparati
     }
 }
 
+TEST_F(CombatMainLoopTest, AHitBelowZeroEndsTheFrameEvenInTheFrameOfAnArrival) {
+    Combat& c = started();
+    World& w = c.world;
+    w.turn_x = w.turn_y = 0;
+    w.marker_x = 320;
+    w.marker_y = 240;
+    w.speed = 1000;
+    w.waypoint_distance = 5010;
+    w.shields = -0.5f;
+    w.player_hit = 1;
+    host.keys().push("\t");
+    EXPECT_FALSE(c.run_frame());
+    EXPECT_EQ(w.waypoint_index, 1);
+    EXPECT_LT(w.shields, 0);
+    // The steps after the damage did not run: the afterburner key was not taken.
+    EXPECT_EQ(w.target_speed, 1000);
+}
+
 TEST_F(CombatMainLoopTest, DeathFadesTheBackgroundToRedThenStartsTheCasualtyScreen) {
     Combat& c = started();
     std::vector<int> reds;
