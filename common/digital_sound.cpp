@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <unistd.h>
+
 #include "clock.h"
 #include "text_file.h"
 
@@ -68,8 +70,9 @@ void DigitalSound::play_sound_file(const std::string& name, std::int32_t rate) {
     const std::size_t size = file_length(name);
     if (size == 0) {
         // A missing or empty file is silence; an empty one is deleted, so a
-        // failed request never leaves a file behind.
-        if (file_exists(name)) delete_file(name);
+        // failed request never leaves a file behind. In a folder that cannot
+        // be written it stays, which is no reason to stop the program.
+        if (file_exists(name)) ::unlink(name.c_str());
         return;
     }
     const std::size_t header = ends_in_wav(name) ? wav_header : 0;
