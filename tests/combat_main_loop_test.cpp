@@ -56,6 +56,23 @@ TEST_F(CombatMainLoopTest, StartUpSoundsFollowTheSoundSetting) {
         c.start_up();
         EXPECT_EQ(host.sounds, t.expected) << "sound " << t.sound;
     }
+
+    // No card settings: the message, two seconds, then a mission without
+    // digitised sound.
+    host.blaster_text = "";
+    host.sounds.clear();
+    std::string shown;
+    host.at_boundary = [&] {
+        if (shown.empty())
+            for (int col = 1; col <= 13; ++col) shown += static_cast<char>(host.surface().read_text_cell(1, col));
+    };
+    const std::int64_t start = host.ticks;
+    Combat c(host);
+    c.start_up();
+    EXPECT_EQ(shown, "((((  ))))   ");
+    EXPECT_GE(host.ticks - start, 36);
+    EXPECT_EQ(host.sounds, Sounds{"fm 9"});
+    EXPECT_EQ(host.surface().read_text_cell(1, 1), ' ');
 }
 
 TEST_F(CombatMainLoopTest, SpeedKeysSeeTheKeyOneFrameLateOtherKeysAtOnce) {
