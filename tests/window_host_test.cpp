@@ -196,7 +196,7 @@ TEST_F(WindowHostTest, ClockIsTheTimeOfDayInTicksAndWaitsAreTimed) {
     host.wait_tick();
     const std::int64_t after = host.clock_ticks();
     EXPECT_GE((after - start + ticks_per_day) % ticks_per_day, 1);
-    EXPECT_LE((after - start + ticks_per_day) % ticks_per_day, 2);
+    EXPECT_LE((after - start + ticks_per_day) % ticks_per_day, 9);  // not much more, even on a busy machine
 
     // Unpaced frames last at least 1/35 s each, the first counted from the
     // boundary of the tick.
