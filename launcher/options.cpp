@@ -8,7 +8,7 @@ namespace vx {
 
 namespace {
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     // Name of the option's value in the help text, nullptr for a flag.
     const char* value;
@@ -18,8 +18,8 @@ struct OptionSpec {
     std::function<std::string(LaunchOptions&, const std::string&)> apply;
 };
 
-const std::vector<OptionSpec>& option_specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionEntry>& option_table() {
+    static const std::vector<OptionEntry> table = {
         {"--headless", nullptr, "run without a window or sound, driven by a script",
          [](LaunchOptions& o, const std::string&) {
              o.headless = true;
@@ -49,7 +49,7 @@ const std::vector<OptionSpec>& option_specs() {
              return std::string();
          }},
     };
-    return specs;
+    return table;
 }
 
 const char* program_role(const std::string& program) {
@@ -65,22 +65,22 @@ const char* program_role(const std::string& program) {
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : option_specs())
-            if (args[i] == s.name) spec = &s;
-        if (!spec) {
+        const OptionEntry* entry = nullptr;
+        for (const OptionEntry& s : option_table())
+            if (args[i] == s.name) entry = &s;
+        if (!entry) {
             parsed.error = "unknown option: " + args[i];
             return parsed;
         }
         std::string value;
-        if (spec->value) {
+        if (entry->value) {
             if (i + 1 >= args.size()) {
-                parsed.error = std::string(spec->name) + " needs " + spec->value;
+                parsed.error = std::string(entry->name) + " needs " + entry->value;
                 return parsed;
             }
             value = args[++i];
         }
-        parsed.error = spec->apply(parsed.options, value);
+        parsed.error = entry->apply(parsed.options, value);
         if (!parsed.error.empty()) return parsed;
     }
     const LaunchOptions& o = parsed.options;
@@ -94,7 +94,7 @@ std::string usage_text(const std::string& program) {
          << program << " is the " << program_role(program)
          << " of a single-player space-combat game.\nIt runs in the current folder, which holds the game's data "
             "files, and opens a window unless --headless is given.\n\nOptions:\n";
-    for (const OptionSpec& s : option_specs()) {
+    for (const OptionEntry& s : option_table()) {
         std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : std::string());
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
         text << left << s.help << '\n';
