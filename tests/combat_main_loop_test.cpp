@@ -1,5 +1,7 @@
 // Combat start-up, the order of the frame, frame pacing, the exit dialog and
 // the death sequence.
+#include <cmath>
+
 #include "combat_fixture.h"
 
 namespace vx::test {
@@ -33,7 +35,7 @@ TEST_F(CombatMainLoopTest, StartUpSetsPaletteStartValuesAndRelativePointer) {
     EXPECT_EQ(w.waypoint_index, 0);
     EXPECT_GE(w.waypoint_distance, 15000);
     EXPECT_LE(w.waypoint_distance, 30000);
-    EXPECT_EQ(w.waypoint_distance, static_cast<float>(static_cast<int>(w.waypoint_distance)));
+    EXPECT_EQ(w.waypoint_distance, std::floor(w.waypoint_distance));
     EXPECT_GE(w.marker_x, -200);
     EXPECT_LT(w.marker_x, 520);
     EXPECT_GE(w.marker_y, -100);
