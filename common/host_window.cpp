@@ -12,6 +12,7 @@
 #include "audio_mixer.h"
 #include "host_environment.h"
 #include "png_writer.h"
+#include "present.h"
 
 namespace vx {
 
@@ -156,21 +157,11 @@ WindowHost::Frame WindowHost::read_frame() {
 // over the plane, and the driver's pointer on top.
 void WindowHost::draw_frame() {
     const Surface& s = surface_;
-    std::array<Uint32, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6& c = s.palette()[i];
-        colours[i] = 0xFF000000u | Uint32{component_8bit(c.r)} << 16 | Uint32{component_8bit(c.g)} << 8 |
-                     Uint32{component_8bit(c.b)};
-    }
     SDL_Texture* texture = s.mode() == ScreenMode::low ? texture_low_ : texture_high_;
     void* locked = nullptr;
     int pitch = 0;
     if (texture && SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
-        const std::uint8_t* source = s.pixels();
-        for (int y = 0; y < s.height(); ++y) {
-            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch);
-            for (int x = 0; x < s.width(); ++x) row[x] = colours[*source++];
-        }
+        convert_frame(s, static_cast<std::uint32_t*>(locked), pitch / 4);
         SDL_UnlockTexture(texture);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
