@@ -51,6 +51,8 @@ std::string callsign_fault(const std::string& callsign) {
 
     std::string name = callsign;
     while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) return "it is blank";
+    if (name.size() > max_callsign_length) return "it is longer than six characters";
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (const char* device : devices)

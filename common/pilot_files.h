@@ -1,6 +1,7 @@
 #pragma once
 // The active pilot ("PILOT.DAT") and the two record files of each pilot:
 // <callsign>.PLT (kills per mission) and <callsign>.AVE (accuracy per mission).
+#include <cstddef>
 #include <string>
 
 namespace vx {
@@ -20,10 +21,14 @@ std::string pilot_file_stem(const std::string& callsign);
 std::string kills_file(const std::string& callsign);     // stem + ".PLT"
 std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
 
+// Callsigns are entered with at most this many characters.
+inline constexpr std::size_t max_callsign_length = 6;
+
 // Why a callsign cannot name pilot files, or empty text when it can: it
-// holds a path separator (/, \ or :), "..", or a control character, or it is a
-// device name of DOS and Windows (CON, PRN, AUX, NUL, CLOCK$, COM1-9, LPT1-9,
-// which name the device whatever the extension).
+// holds a path separator (/, \ or :), "..", or a control character, it is
+// blank or longer than max_callsign_length without its trailing blanks, or it
+// is a device name of DOS and Windows (CON, PRN, AUX, NUL, CLOCK$, COM1-9,
+// LPT1-9, which name the device whatever the extension).
 std::string callsign_fault(const std::string& callsign);
 // Fatal when callsign_fault finds a fault; the message names PILOT.DAT.
 void check_callsign(const std::string& callsign);

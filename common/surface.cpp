@@ -252,7 +252,7 @@ void Surface::draw_arc(float cx, float cy, float radius, float colour, float sta
     if (std::isnan(ry)) return;
     ry = std::min(ry, static_cast<double>(round_limit));
     const double length = sweep * std::max(rx, ry);
-    const int steps = length >= max_arc_steps ? max_arc_steps : std::max(1, static_cast<int>(std::ceil(length)));
+    const int steps = length >= max_arc_steps ? max_arc_steps : static_cast<int>(std::max(1.0, std::ceil(length)));
     // The direction turns step by step by a fixed rotation; the last point
     // is taken at the end angle itself.
     const double turn_cos = std::cos(sweep / steps), turn_sin = std::sin(sweep / steps);

@@ -27,12 +27,22 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
 std::string system_error(const std::string& name) { return name + ": " + std::strerror(errno); }
 
+// Opening never follows a link (so no file outside the game folder is read
+// or written in place of a game file) and never waits (a FIFO in a file's
+// place would block the open).
+constexpr int open_flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+[[noreturn]] void open_failed(const std::string& action, const std::string& name) {
+    if (errno == ELOOP) fatal(action + " " + name + ": it is a link, not a file");
+    fatal(action + " " + system_error(name));
+}
+
 // Reads a whole regular file; fatal when it is missing, not a file or unreadable.
 std::string read_whole_file(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
     if (fd < 0) {
         if (errno == ENOENT) fatal("File not found: " + name);
-        fatal("Cannot open " + system_error(name));
+        open_failed("Cannot open", name);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -68,8 +78,9 @@ bool write_all(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -84,7 +95,8 @@ void replace_file(const std::string& name, const std::string& content) {
     std::string temp = folder + ".~" + name.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fatal("Cannot write " + system_error(name));
-    const bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    // mkstemp makes the file private; the game's files are plain ones.
+    const bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
     const int saved = errno;
     ::close(fd);
     if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
@@ -93,13 +105,59 @@ void replace_file(const std::string& name, const std::string& content) {
         ::unlink(temp.c_str());
         fatal(message);
     }
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
+// Where an append may start: the file's length, less a last line that has no
+// line end (a write cut off by a crash or a full disk, which the reader skips
+// too), so that the new line is not glued to it. A file of one line without a
+// line end keeps that line; `prefix` then gets its line end.
+bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
+    start = size;
+    if (size == 0) return true;
+    if (static_cast<std::size_t>(size) > max_file_size) {
+        errno = EFBIG;
+        return false;
+    }
+    std::string data(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    if (is_line_end(data.back())) return true;
+    const auto last_end = data.find_last_of("\r\n");
+    if (last_end == std::string::npos) {
+        prefix = "\r\n";
+        return true;
+    }
+    start = static_cast<off_t>(last_end + 1);
+    return ::ftruncate(fd, start) == 0;
+}
+
+// Appends whole lines in one write. A write that fails part way (a full
+// disk) is taken back, so the file keeps only whole lines.
 void append_file(const std::string& name, const std::string& content) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fatal("Cannot write " + system_error(name));
-    const bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    const int fd = ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | open_flags, 0644);
+    if (fd < 0) open_failed("Cannot write", name);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fatal("Cannot write " + name + ": not a file");
+    }
+    off_t start = 0;
+    std::string prefix;
+    bool ok = append_start(fd, info.st_size, start, prefix);
+    ok = ok && write_all(fd, prefix + content) && ::fsync(fd) == 0;
     const std::string message = ok ? std::string() : "Cannot write " + system_error(name);
+    if (!ok && ::ftruncate(fd, start) == 0) ::fsync(fd);
     ::close(fd);
     if (!ok) fatal(message);
 }
@@ -229,7 +287,7 @@ void TextWriter::close() {
 
 bool file_exists(const std::string& name) {
     struct stat info {};
-    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void delete_file(const std::string& name) {
@@ -238,13 +296,13 @@ void delete_file(const std::string& name) {
 
 std::size_t file_length(const std::string& name) {
     struct stat info {};
-    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return static_cast<std::size_t>(info.st_size);
 }
 
 std::vector<std::uint8_t> read_bytes(const std::string& name, std::size_t offset, std::size_t count) {
     std::vector<std::uint8_t> bytes;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
     if (fd < 0) return bytes;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && offset < static_cast<std::size_t>(info.st_size)) {

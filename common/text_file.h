@@ -10,7 +10,12 @@
 //
 // A file that is rewritten whole goes through a temporary file in the same
 // folder that is flushed to disk and renamed over the old one, so it is
-// always either the old file or the new one. Appends add whole lines at once.
+// always either the old file or the new one. Appends add whole lines at once;
+// a last line left without its line end by a crash is dropped first, and an
+// append that fails part way is taken back.
+//
+// Game files are regular files: a link, a folder or a device in a file's
+// place is refused, never followed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -76,6 +81,7 @@ private:
     bool closed_ = false;
 };
 
+// True for a regular file (not a link).
 bool file_exists(const std::string& name);
 // Deletes the file if it is there; a missing file is not an error.
 void delete_file(const std::string& name);

@@ -1,6 +1,7 @@
 // The campaign loader: the mission that CURRENT.VTX names is looked up in
 // CAMP1.VTX, its waypoints and craft fill the mission record, and its
 // briefing is shown on the 640 x 480 screen with the route diagram.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -23,7 +24,8 @@ float leading_number(const std::string& item) {
     std::string text;
     if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
     while (i < item.size() && (std::isdigit(static_cast<unsigned char>(item[i])) || item[i] == '.')) text += item[i++];
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    // Held far inside single precision: any such value ends a briefing alike.
+    return static_cast<float>(std::clamp(std::strtod(text.c_str(), nullptr), -1e30, 1e30));
 }
 
 bool whole_in(float v, float lo, float hi) { return v >= lo && v <= hi && static_cast<float>(round_even(v)) == v; }
