@@ -130,6 +130,7 @@ TEST(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
         {"key BACKSPACE", "8"},   {"key TAB", "9"},         {"key SPACE", "32"},       {"key UP", "0.72"},
         {"key DOWN", "0.80"},     {"key LEFT", "0.75"},     {"key RIGHT", "0.77"},     {"key F1", "0.59"},
         {"key F10", "0.68"},      {"key code 200", "200"},  {"key code 0", "0"},       {"type Ab 1", "65,98,32,49"},
+        {"  type bob", "98,111,98"},  {"\ttype\t x", "120"},
         {"key 7 # a comment", "55"},
     };
     for (const auto& c : cases) {
