@@ -51,6 +51,8 @@ public:
     // --- mouse
     virtual MouseReading mouse() = 0;
     virtual void set_pointer_mode(PointerMode mode) = 0;
+    // The driver's reset: the pointer goes to the centre of the screen.
+    virtual void reset_pointer() = 0;
     // The driver's own pointer (only the casualty screen shows it).
     virtual void show_pointer(bool visible) = 0;
 

@@ -40,6 +40,7 @@ public:
     void frame_boundary() override;
     MouseReading mouse() override { return mouse_; }
     void set_pointer_mode(PointerMode mode) override { pointer_mode_ = mode; }
+    void reset_pointer() override;
     void show_pointer(bool visible) override { pointer_shown_ = visible; }
     int joystick_axis(int n) override;
     bool joystick_button(int n) override;

@@ -289,6 +289,13 @@ void WindowHost::set_pointer_mode(PointerMode mode) {
     SDL_SetRelativeMouseMode(mode == PointerMode::relative ? SDL_TRUE : SDL_FALSE);
 }
 
+// The driver's reset centres the pointer, also the virtual one of relative
+// mode.
+void WindowHost::reset_pointer() {
+    pointer_x_ = plane_width / 2;
+    pointer_y_ = plane_height / 2;
+}
+
 // --- joystick
 
 void WindowHost::open_joystick() {

@@ -42,6 +42,7 @@ public:
     void frame_boundary() override;
     MouseReading mouse() override;
     void set_pointer_mode(PointerMode mode) override;
+    void reset_pointer() override;
     void show_pointer(bool visible) override { pointer_shown_ = visible; }
     int joystick_axis(int n) override;
     bool joystick_button(int n) override;

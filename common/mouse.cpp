@@ -3,6 +3,7 @@
 namespace vx {
 
 void Mouse::mouse_init(bool show_pointer) {
+    host_.reset_pointer();
     host_.show_pointer(show_pointer);
     mouse_poll();
 }

@@ -36,6 +36,7 @@ public:
     }
     MouseReading mouse() override { return pointer; }
     void set_pointer_mode(PointerMode mode) override { pointer_mode = mode; }
+    void reset_pointer() override {}  // the test places the pointer itself
     void show_pointer(bool visible) override { pointer_shown = visible; }
     int joystick_axis(int n) override { return axes[n & 3]; }
     bool joystick_button(int n) override {

@@ -134,10 +134,15 @@ TEST_F(CommandCenterTest, TitleFramePaletteAndDrawing) {
 }
 
 TEST_F(CommandCenterTest, PointerIsHalvedAndLimited) {
-    start("mouse 639 199\n");
+    // The driver reset centres the pointer; the mouse moves to the corner
+    // at the next tick.
+    start("run 1\nmouse 639 199\n");
+    EXPECT_EQ(cc->pointer_x, 160);
+    EXPECT_EQ(cc->pointer_y, 100);
+    EXPECT_FALSE(host->pointer_shown());
+    cc->pointer_cycle();
     EXPECT_EQ(cc->pointer_x, 310);
     EXPECT_EQ(cc->pointer_y, 190);
-    EXPECT_FALSE(host->pointer_shown());
 }
 
 // ------------------------------------------------------------ unsafe callsigns
