@@ -44,6 +44,16 @@ std::optional<std::int64_t> parse_integer(const std::string& word) {
     return value;
 }
 
+// The text after the command word and the blanks that follow it.
+std::string argument_text(const std::string& text) {
+    const std::size_t word = text.find_first_not_of(" \t");
+    if (word == std::string::npos) return {};
+    const std::size_t blank = text.find_first_of(" \t", word);
+    if (blank == std::string::npos) return {};
+    const std::size_t start = text.find_first_not_of(" \t", blank);
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 // The key text of a `key` argument, or empty when it names no key.
 std::string key_text(const std::vector<std::string>& words) {
     if (words.size() == 3 && words[1] == "code") {
@@ -206,14 +216,14 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "key") {
         const std::string key = key_text(words);
-        if (key.empty()) script_error("key: no such key '" + text.substr(std::min(text.size(), std::size_t{4})) + "'");
+        if (key.empty()) script_error("key: no such key '" + argument_text(text) + "'");
         keys_.push(key);
         return false;
     }
     if (name == "type") {
-        const std::size_t start = text.find_first_not_of(" \t", 4);
-        if (start == std::string::npos) script_error("type: no text");
-        for (char c : text.substr(start)) keys_.push(std::string(1, c));
+        const std::string typed = argument_text(text);
+        if (typed.empty()) script_error("type: no text");
+        for (char c : typed) keys_.push(std::string(1, c));
         return false;
     }
     if (name == "mouse") {
