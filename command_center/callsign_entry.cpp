@@ -46,12 +46,15 @@ void CommandCenter::callsign_entry() {
         animate_cursor();
         wait_tick();
         const std::string key = poll_key();
-        if (!accepted_key(key)) continue;
-        if (settings.sound > 0) fm.play_fm_effect(7);
+        if (key.empty()) continue;
 
         // The cursor is erased by putting back what it covered, so a
-        // character it rested on after Backspace stays in its cell.
+        // character it rested on after Backspace stays in its cell, and
+        // Enter judges the field as it will be read. A key that is not
+        // taken leaves the cursor to be drawn again by the next step.
         screen.paste_block(cursor_x, cursor_top, cursor_background);
+        if (!accepted_key(key)) continue;
+        if (settings.sound > 0) fm.play_fm_effect(7);
         if (key[0] == enter) break;
         if (key[0] == backspace) {
             cursor_x = std::max(field_left, cursor_x - 8);

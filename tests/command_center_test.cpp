@@ -23,10 +23,11 @@ using OptionsClick = CommandCenter::OptionsClick;
 class CommandCenterTest : public ::testing::Test {
 protected:
     // Builds the program on a headless host whose script first carries out
-    // `setup` (mouse, buttons, joystick), then lets the system run on, and
+    // `setup` (mouse, buttons, joystick), then lets the system run on (a
+    // screen still waiting after that ends the system and so the test), and
     // runs the start-up.
     void start(const std::string& setup = "") {
-        script = std::make_unique<std::istringstream>(setup + "run 100000000\n");
+        script = std::make_unique<std::istringstream>(setup + "run 20000\n");
         host = std::make_unique<HeadlessHost>(*script, out, err);
         cc = std::make_unique<CommandCenter>(*host);
         host->wait_tick();  // the first boundary takes the set-up commands
@@ -186,11 +187,13 @@ TEST_F(CommandCenterTest, CallsignEntryKeys) {
         {"ABCDEFG\r", "ABCDEF", 8},  // the seventh is shown past the field
         {"A\bB\r", "B     ", 4},     // B overwrites the A cell
         {"AB\b\r", "AB    ", 4},     // Backspace only moves the cursor
+        {"A\b\r", "A     ", 3},     // Enter with the cursor resting on the only letter
         {"\b\bQ\r", "Q     ", 4},     // not before the first cell
         {"\rA\r", "A     ", 2},       // Enter on an empty field is ignored
         {"a.b/c* z\r", "ABCZ  ", 5},  // only letters, digits and hyphen
         {"x-9\r", "X-9   ", 4},
         {"CON\rX\r", "CONX  ", 5},   // a device name is not taken
+        {"CONX\b\r", "CONX  ", 6},   // ... but judged without the cursor over the X
     };
     for (const auto& c : cases) {
         folder.write("PILOT.DAT", "NONE\r\n");
