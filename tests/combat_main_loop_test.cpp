@@ -110,6 +110,60 @@ TEST_F(CombatMainLoopTest, EveryFrameReachesOneBoundaryPacedFramesWaitATick) {
     EXPECT_EQ(host.ticks, start + 3);
 }
 
+// Each step sees what the steps before it left in the same frame, and only that.
+TEST_F(CombatMainLoopTest, FrameStepsRunInTheirOrder) {
+    Combat& c = started();
+    World& w = c.world;
+
+    // The mouse is read after steering and before the trigger: this frame's
+    // button fires, this frame's position steers only the next frame.
+    host.pointer = {0, 240, 1};
+    c.run_frame();
+    EXPECT_EQ(w.mouse_x, 0);
+    EXPECT_EQ(w.volleys_fired, 1);
+    EXPECT_EQ(w.mouse_steering, 0);
+    EXPECT_EQ(w.turn_x, 40);
+    host.pointer = {320, 240, 0};
+    c.run_frame();
+    EXPECT_EQ(w.mouse_steering, 1);
+
+    // An arrival in the cockpit step spawns a wave that the enemy step of the
+    // same frame has already passed: it first moves in the next frame.
+    w.turn_x = w.turn_y = 0;
+    w.marker_x = 320;
+    w.marker_y = 240;
+    w.speed = 1000;
+    w.waypoint_distance = 5020;
+    c.run_frame();
+    ASSERT_EQ(w.waypoint_index, 1);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(w.enemy_size[i], 2) << i;
+        EXPECT_EQ(w.enemy_vx[i], 0) << i;
+        EXPECT_EQ(w.enemy_vy[i], 1) << i;
+    }
+    c.run_frame();
+    EXPECT_GT(w.enemy_size[1], 2);
+
+    // The explosion starts after the cockpit is drawn and clears it; the gun
+    // sight comes after that.
+    w.exploding_index = 1;
+    w.explosion_state = 1;
+    c.run_frame();
+    EXPECT_EQ(w.explosion_state, 2);
+    EXPECT_EQ(pixel(290, 400), 0);
+    EXPECT_EQ(pixel(350, 440), 0);
+    EXPECT_EQ(pixel(310, 240), 10);
+
+    // The hit flash fades before the damage step: a hit shows in the next frame.
+    w.player_hit = 1;
+    c.run_frame();
+    EXPECT_EQ(w.hit_flash, 30);
+    EXPECT_EQ(host.surface().palette()[0].b, 0);
+    c.run_frame();
+    EXPECT_EQ(host.surface().palette()[0].b, 30);
+    EXPECT_EQ(w.hit_flash, 28);
+}
+
 TEST_F(CombatMainLoopTest, CTogglesPacingAtOnceAndRewritesTheSettings) {
     Combat& c = started();
     host.keys().push("c");
