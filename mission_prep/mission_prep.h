@@ -33,6 +33,9 @@ public:
     // Repaints colour-15 text pixels of the rows y0 - 4 .. y0 + 4 (x from x1
     // to x2) in the fading colours 50 - 2j.
     void shade_text(int x1, int x2, int y0);
+    // The path from (x1, y) and again from (x2, y), in colour: drawn for
+    // i = 0..5 with the starts moving towards each other, a bold figure.
+    void draw_path_pair(float x1, float x2, float y, float colour, const char* path);
     // Acts on an accepted click on the main screen; true when a sub-screen
     // was shown.
     bool main_screen_click();
@@ -81,6 +84,7 @@ public:
     void reset_tunnel();
     void draw_briefing_frame();
     void draw_briefing_panel();
+    void draw_bulging_outline(float left, float top, float right, float bottom);
     // Kind 1..4 of the value v = 1000 * random_unit().
     static int mission_kind(float v);
     // Prints the order for the kind and applies its mission data.
@@ -92,6 +96,8 @@ public:
     void move_stars();
     void move_rings();
     void follow_camera();
+    // One axis of the camera follow: centre is ring 18's, low..high the band.
+    void follow_axis(float& drift, float centre, float low, float high);
     void bend_tunnel(float& bend, float& growth, float& jitter, float limit);
     void run_transit();
     // Speed change at frame f of a leg of `frames` frames.

@@ -71,39 +71,33 @@ void MissionPrepProgram::reset_tunnel() {
 
 void MissionPrepProgram::draw_briefing_frame() {
     screen.clear_surface();
-    // Each edge bulges outwards by i at its middle.
-    for (int ii = 0; ii <= 10; ++ii) {
-        const float i = static_cast<float>(ii);
-        const float colour = 160 - 5 * i;
-        screen.draw_line(10, 10, 160, 10 - i, colour);
-        screen.draw_line_to(309, 10, colour);
-        screen.draw_line_to(309 + i, 100, colour);
-        screen.draw_line_to(309, 189, colour);
-        screen.draw_line_to(160, 189 + i, colour);
-        screen.draw_line_to(10, 189, colour);
-        screen.draw_line_to(10 - i, 100, colour);
-        screen.draw_line_to(10, 10, colour);
-    }
+    draw_bulging_outline(10, 10, 309, 189);
 }
 
 void MissionPrepProgram::draw_briefing_panel() {
     screen.fill_box(30, 30, 290, 170, 0);
-    for (int ii = 0; ii <= 10; ++ii) {
-        const float i = static_cast<float>(ii);
-        const float colour = 160 - 5 * i;
-        screen.draw_line(30, 30, 160, 30 - i, colour);
-        screen.draw_line_to(290, 30, colour);
-        screen.draw_line_to(290 + i, 100, colour);
-        screen.draw_line_to(290, 170, colour);
-        screen.draw_line_to(160, 170 + i, colour);
-        screen.draw_line_to(30, 170, colour);
-        screen.draw_line_to(30 - i, 100, colour);
-        screen.draw_line_to(30, 30, colour);
-    }
+    draw_bulging_outline(30, 30, 290, 170);
     for (int ii = 0; ii <= 5; ++ii) {
         const float i = static_cast<float>(ii);
         screen.draw_line(31, 135 - i, 288, 135 - i, 250 - 2 * i);
         screen.draw_line(31, 135 + i, 288, 135 + i, 250 - 2 * i);
+    }
+}
+
+// Eleven closed outlines fading outwards; each edge bulges out by i at its
+// middle (x 160, y 100).
+void MissionPrepProgram::draw_bulging_outline(float left, float top, float right, float bottom) {
+    for (int ii = 0; ii <= 10; ++ii) {
+        const float i = static_cast<float>(ii);
+        const float colour = 160 - 5 * i;
+        screen.draw_line(left, top, 160, top - i, colour);
+        screen.draw_line_to(right, top, colour);
+        screen.draw_line_to(right + i, 100, colour);
+        screen.draw_line_to(right, bottom, colour);
+        screen.draw_line_to(160, bottom + i, colour);
+        screen.draw_line_to(left, bottom, colour);
+        screen.draw_line_to(left - i, 100, colour);
+        screen.draw_line_to(left, top, colour);
     }
 }
 

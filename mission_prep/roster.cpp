@@ -71,11 +71,7 @@ void MissionPrepProgram::roster_enter() {
     }
     for (int ii = 0; ii <= 5; ++ii) {
         const float i = static_cast<float>(ii);
-        const float colour = 110 + 10 * i;
-        screen.plot_pixel(155 + i, 152, colour);
-        screen.draw_path(portrait_ship);
-        screen.plot_pixel(165 - i, 152, colour);
-        screen.draw_path(portrait_ship);
+        draw_path_pair(155 + i, 165 - i, 152, 110 + 10 * i, portrait_ship);
     }
 }
 
@@ -111,10 +107,7 @@ void MissionPrepProgram::roster_refresh() {
         screen.draw_path(left_arrow);
         screen.plot_pixel(300 - i, 150, colour);
         screen.draw_path(right_arrow);
-        screen.plot_pixel(250 + i, 170, colour);
-        screen.draw_path(close_mark);
-        screen.plot_pixel(260 - i, 170, colour);
-        screen.draw_path(close_mark);
+        draw_path_pair(250 + i, 260 - i, 170, colour, close_mark);
     }
 
     for (int s = 1; s <= 3; ++s)
@@ -204,11 +197,7 @@ void MissionPrepProgram::draw_slot_picture(int s) {
     const float x0 = picture_left[static_cast<std::size_t>(s)];
     for (int ii = 0; ii <= 5; ++ii) {
         const float i = static_cast<float>(ii);
-        const float colour = 110 + 10 * i;
-        screen.plot_pixel(x0 + i, 30, colour);
-        screen.draw_path(wingman_ship);
-        screen.plot_pixel(x0 + 10 - i, 30, colour);
-        screen.draw_path(wingman_ship);
+        draw_path_pair(x0 + i, x0 + 10 - i, 30, 110 + 10 * i, wingman_ship);
     }
 }
 

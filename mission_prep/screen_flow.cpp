@@ -138,17 +138,11 @@ void MissionPrepProgram::draw_main_screen() {
     play_effect(15);
 
     // Panel titles, each drawn twelve times for a raised look.
-    const auto raised = [this](float x, float mirror, float y, float colour, const char* path) {
-        screen.plot_pixel(x, y, colour);
-        screen.draw_path(path);
-        screen.plot_pixel(mirror, y, colour);
-        screen.draw_path(path);
-    };
     for (int ii = 0; ii <= 5; ++ii) {
         const float i = static_cast<float>(ii);
-        raised(10 + i, 20 - i, 30, 40 + 2 * i, pilot_title);
-        raised(10 + i, 20 - i, 95, 40 + 2 * i, wing_title);
-        raised(5 + i, 15 - i, 160, 40 + 2 * i, mission_title);
+        draw_path_pair(10 + i, 20 - i, 30, 40 + 2 * i, pilot_title);
+        draw_path_pair(10 + i, 20 - i, 95, 40 + 2 * i, wing_title);
+        draw_path_pair(5 + i, 15 - i, 160, 40 + 2 * i, mission_title);
     }
 
     screen.set_text_cursor(5, 25);
@@ -192,6 +186,13 @@ void MissionPrepProgram::shade_text(int x1, int x2, int y0) {
                 if (screen.read_pixel(x, static_cast<float>(y)) == 15) screen.plot_pixel(x, static_cast<float>(y), colour);
         }
     }
+}
+
+void MissionPrepProgram::draw_path_pair(float x1, float x2, float y, float colour, const char* path) {
+    screen.plot_pixel(x1, y, colour);
+    screen.draw_path(path);
+    screen.plot_pixel(x2, y, colour);
+    screen.draw_path(path);
 }
 
 bool MissionPrepProgram::main_screen_click() {

@@ -74,22 +74,21 @@ void MissionPrepProgram::move_rings() {
     }
 }
 
+// The camera steers towards ring 18 when it leaves the band around the
+// middle, and settles while it is inside.
 void MissionPrepProgram::follow_camera() {
     if (rings[20].size <= 80) return;
-    const float x18 = rings[18].x;
-    const float y18 = rings[18].y;
-    if (x18 < 150)
-        drift_x += (150 - x18) / 50;
-    else if (x18 > 170)
-        drift_x += (170 - x18) / 50;
+    follow_axis(drift_x, rings[18].x, 150, 170);
+    follow_axis(drift_y, rings[18].y, 90, 110);
+}
+
+void MissionPrepProgram::follow_axis(float& drift, float centre, float low, float high) {
+    if (centre < low)
+        drift += (low - centre) / 50;
+    else if (centre > high)
+        drift += (high - centre) / 50;
     else
-        drift_x *= 0.3f;
-    if (y18 < 90)
-        drift_y += (90 - y18) / 50;
-    else if (y18 > 110)
-        drift_y += (110 - y18) / 50;
-    else
-        drift_y *= 0.3f;
+        drift *= 0.3f;
 }
 
 void MissionPrepProgram::bend_tunnel(float& bend, float& growth, float& jitter, float limit) {

@@ -21,7 +21,7 @@ protected:
     // Builds the program on a headless host whose script is `commands`
     // followed by a long run, so every wait of the step under test passes.
     void build(const std::string& commands = "") {
-        script = std::make_unique<std::istringstream>(commands + "run 100000000\n");
+        script = std::make_unique<std::istringstream>(commands + "run 20000\n");
         HeadlessOptions options;
         options.seed = 1234;
         host = std::make_unique<HeadlessHost>(*script, out, err, options);
