@@ -87,6 +87,7 @@ public:
     void update_enemies();
     void enemy_attack_roll();
     void move_enemy(int i, bool ground);
+    void turn_and_wrap(float& x, float& y) const;
     void draw_enemy_overlays(int i, bool ground);
     void draw_enemy_fighter(float x, float y, float vx, float vy, float s);
     void draw_ground_target(float x, float y, float s);

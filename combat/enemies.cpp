@@ -123,8 +123,14 @@ void Combat::move_enemy(int i, bool ground) {
     }
     if (s > 110) s = 110;
 
-    x = x + w.turn_x / 3;
-    y = y + w.turn_y / 4;
+    turn_and_wrap(x, y);
+}
+
+// The turn shifts a craft; past the edge of its field it comes back at the
+// opposite edge (x first, then y).
+void Combat::turn_and_wrap(float& x, float& y) const {
+    x = x + world.turn_x / 3;
+    y = y + world.turn_y / 4;
     if (x < -700) x = 1340;
     if (x > 1340) x = -700;
     if (y < -700) y = 1180;

@@ -109,12 +109,7 @@ void Combat::move_wingman(int j) {
     if (s < 12 - jf) s = 12 - jf;
     if (s > 40) s = 40;
 
-    x = x + w.turn_x / 3;
-    y = y + w.turn_y / 4;
-    if (x < -700) x = 1340;
-    if (x > 1340) x = -700;
-    if (y < -700) y = 1180;
-    if (y > 1180) y = -700;
+    turn_and_wrap(x, y);
 }
 
 // Body (like an enemy fighter's, with a short bar for the nose), canopy
