@@ -56,54 +56,57 @@ std::string argument_text(const std::string& text) {
 
 // The key text of a `key` argument, or empty when it names no key.
 std::string key_text(const std::vector<std::string>& words) {
-    if (words.size() == 3 && words[1] == "code") {
-        auto code = parse_integer(words[2]);
-        if (!code || *code < 0 || *code > 255) return {};
-        return std::string(1, static_cast<char>(*code));
+    if (words.size() >= 3 && words.size() <= 4 && words[1] == "code") {
+        std::vector<std::int64_t> codes;
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            auto code = parse_integer(words[i]);
+            if (!code || *code < 0 || *code > 255) return {};
+            codes.push_back(*code);
+        }
+        // `code N` is one character, `code 0 N` the extended key of scan code N.
+        if (codes.size() == 1) return std::string(1, static_cast<char>(codes[0]));
+        if (codes[0] == 0) return extended_key(static_cast<int>(codes[1]));
+        return {};
     }
     if (words.size() != 2) return {};
     const std::string& k = words[1];
     if (k.size() == 1 && k[0] > 32 && k[0] < 127) return k;
-    if (k == "ENTER") return "\r";
-    if (k == "ESC") return "\x1b";
-    if (k == "BACKSPACE") return "\b";
-    if (k == "TAB") return "\t";
-    if (k == "SPACE") return " ";
-    if (k == "UP") return extended_key(72);
-    if (k == "DOWN") return extended_key(80);
-    if (k == "LEFT") return extended_key(75);
-    if (k == "RIGHT") return extended_key(77);
-    if (k.size() >= 2 && k[0] == 'F') {
-        auto n = parse_integer(k.substr(1));
-        if (n && *n >= 1 && *n <= 10) return extended_key(58 + static_cast<int>(*n));
-    }
+    for (const auto& [name, text] : named_keys())
+        if (k == name) return text;
     return {};
 }
 
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream& err, HeadlessOptions options)
-    : script_(script), out_(out), err_(err), options_(std::move(options)),
-      time_units_(options_.start_ticks * units_per_tick) {}
-
-std::int64_t HeadlessHost::clock_ticks() { return (time_units_ / units_per_tick) % ticks_per_day; }
-
-void HeadlessHost::wait_tick() {
-    time_units_ = (time_units_ / units_per_tick + 1) * units_per_tick;
-    boundary();
+    : script_(script), out_(out), err_(err), options_(std::move(options)), clock_(options_.start_ticks) {
+    if (options_.script_header) take_header();
+    header_done_ = true;
+    if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
+    if (options_.record) recorder_.emplace(*options_.record, keys_, clock_.ticks());
 }
 
-void HeadlessHost::frame_boundary() {
-    time_units_ += units_per_frame;
-    boundary();
+std::int64_t HeadlessHost::clock_ticks() { return clock_.ticks(); }
+
+void HeadlessHost::wait_tick() { boundary(BoundaryKind::tick); }
+
+void HeadlessHost::frame_boundary() { boundary(BoundaryKind::frame); }
+
+MouseReading HeadlessHost::mouse() {
+    if (pointer_on_plane_) return plane_pointer_reading(pointer_x_, pointer_y_, buttons_, surface_);
+    return {pointer_x_, pointer_y_, buttons_};
 }
 
+// The pointer goes to the middle of the plane, where the window host puts
+// it too: the same reading in either mode.
 void HeadlessHost::reset_pointer() {
-    mouse_.x = 320;
-    mouse_.y = surface_.mode() == ScreenMode::low ? 100 : 240;
+    pointer_on_plane_ = true;
+    pointer_x_ = pointer_reset_x;
+    pointer_y_ = pointer_reset_y;
+    if (recorder_) recorder_->pointer_reset();
 }
 
-int HeadlessHost::joystick_axis(int n) { return n >= 0 && n < 4 ? axes_[n] : 0; }
+int HeadlessHost::joystick_axis(int n) { return n >= 0 && n < 4 ? axes_[static_cast<std::size_t>(n)] : 0; }
 
 bool HeadlessHost::joystick_button(int n) {
     switch (n) {
@@ -125,11 +128,16 @@ void HeadlessHost::play_samples(const std::string& name, int requested_rate, dou
     samples_playing_ = true;
 }
 
-std::string HeadlessHost::blaster() { return blaster_from_environment(); }
+std::string HeadlessHost::blaster() {
+    const std::string text = blaster_ ? *blaster_ : blaster_from_environment();
+    if (recorder_) recorder_->blaster_read(text);
+    return text;
+}
 
 std::uint32_t HeadlessHost::random_seed() {
-    if (options_.seed) return *options_.seed;
-    return static_cast<std::uint32_t>(clock_ticks()) * 2654435761u;
+    const std::uint32_t seed = options_.seed ? *options_.seed : static_cast<std::uint32_t>(clock_ticks()) * 2654435761u;
+    if (recorder_) recorder_->seed_read(seed);
+    return seed;
 }
 
 void HeadlessHost::program_started(const std::string& name, const Program& program) {
@@ -142,21 +150,42 @@ void HeadlessHost::show_fatal(const std::string& message) { err_ << message << '
 
 // --- the script
 
-void HeadlessHost::boundary() {
+void HeadlessHost::boundary(BoundaryKind kind) {
+    clock_.advance(kind);
     ++boundaries_;
+    if (frame_hashes_) frame_hashes_->boundary(program_name_, surface_);
+    if (commands_due()) take_commands();
+    if (recorder_) recorder_->boundary(kind, program_name_, clock_.ticks(), input_state());
+}
+
+bool HeadlessHost::commands_due() {
     if (until_program_) {
         if (program_name_ == *until_program_) {
             until_program_.reset();
             run_left_ = 0;
-        } else if (--run_left_ > 0) {
-            return;
-        } else {
-            script_error("until " + *until_program_ + ": still running " + program_name_);
+            return true;
         }
-    } else if (run_left_ > 0 && --run_left_ > 0) {
-        return;
+        if (--run_left_ > 0) return false;
+        script_error("until " + *until_program_ + ": still running " + program_name_);
     }
-    take_commands();
+    return run_left_ == 0 || --run_left_ == 0;
+}
+
+void HeadlessHost::take_header() {
+    for (std::string line; std::getline(script_, line);) {
+        ++line_number_;
+        const std::vector<std::string> words = split_words(strip_comment(line));
+        if (words.empty()) continue;
+        if (words[0] != "start-clock" && words[0] != "seed" && words[0] != "blaster" && words[0] != "blaster-codes") {
+            pending_.push_back(line);
+            return;
+        }
+        command(line);
+    }
+}
+
+InputState HeadlessHost::input_state() const {
+    return {pointer_on_plane_, pointer_x_, pointer_y_, buttons_, axes_, button_held_};
 }
 
 void HeadlessHost::take_commands() {
@@ -193,11 +222,12 @@ bool HeadlessHost::command(const std::string& line) {
     auto need = [&](std::size_t count) {
         if (words.size() != count) script_error(name + ": wrong number of arguments");
     };
-    auto integer = [&](std::size_t i, std::int64_t lo, std::int64_t hi) {
+    auto number = [&](std::size_t i, std::int64_t lo, std::int64_t hi) {
         auto value = parse_integer(words[i]);
         if (!value || *value < lo || *value > hi) script_error(name + ": bad argument '" + words[i] + "'");
-        return static_cast<int>(*value);
+        return *value;
     };
+    auto integer = [&](std::size_t i, std::int64_t lo, std::int64_t hi) { return static_cast<int>(number(i, lo, hi)); };
     constexpr std::int64_t big = 1'000'000'000;
 
     if (name == "run") {
@@ -228,13 +258,21 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "mouse") {
         need(3);
-        mouse_.x = integer(1, -32768, 32767);
-        mouse_.y = integer(2, -32768, 32767);
+        pointer_on_plane_ = false;
+        pointer_x_ = integer(1, -32768, 32767);
+        pointer_y_ = integer(2, -32768, 32767);
+        return false;
+    }
+    if (name == "pointer") {
+        need(3);
+        pointer_on_plane_ = true;
+        pointer_x_ = integer(1, 0, 639);
+        pointer_y_ = integer(2, 0, 479);
         return false;
     }
     if (name == "buttons") {
         need(2);
-        mouse_.buttons = integer(1, 0, 7);
+        buttons_ = integer(1, 0, 7);
         return false;
     }
     if (name == "click") {
@@ -246,27 +284,53 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "joystick") {
         if (words.size() == 2 && words[1] == "none") {
-            for (int& axis : axes_) axis = 0;
-            button_held_[0] = button_held_[1] = false;
-            button_latched_[0] = button_latched_[1] = false;
+            // As a stick unplugged: a press not yet asked for stays latched.
+            axes_ = {};
+            button_held_ = {};
             return false;
         }
-        need(3);
-        axes_[0] = integer(1, 0, 65535);
-        axes_[1] = integer(2, 0, 65535);
+        if (words.size() != 3 && words.size() != 5) script_error("joystick: wrong number of arguments");
+        for (std::size_t i = 1; i < words.size(); ++i) axes_[i - 1] = integer(i, 0, 65535);
         return false;
     }
     if (name == "joybutton") {
         need(3);
         const int n = integer(1, 1, 2) - 1;
         if (words[2] == "down") {
-            button_held_[n] = true;
+            button_held_[static_cast<std::size_t>(n)] = true;
             button_latched_[n] = true;
+            if (recorder_) recorder_->joystick_pressed(n + 1);
         } else if (words[2] == "up") {
-            button_held_[n] = false;
+            button_held_[static_cast<std::size_t>(n)] = false;
         } else {
             script_error("joybutton: bad argument '" + words[2] + "'");
         }
+        return false;
+    }
+    if (name == "clock") {
+        need(2);
+        clock_.set_ticks(number(1, 0, ticks_per_day - 1));
+        return false;
+    }
+    if (name == "start-clock") {
+        if (header_done_) script_error("start-clock: only at the top of a script file");
+        need(2);
+        clock_.set_ticks(number(1, 0, ticks_per_day - 1));
+        return false;
+    }
+    if (name == "seed") {
+        need(2);
+        options_.seed = static_cast<std::uint32_t>(number(1, 0, 0xFFFFFFFF));
+        return false;
+    }
+    if (name == "blaster") {
+        blaster_ = argument_text(text);
+        return false;
+    }
+    if (name == "blaster-codes") {
+        std::string codes;
+        for (std::size_t i = 1; i < words.size(); ++i) codes += static_cast<char>(integer(i, 1, 255));
+        blaster_ = codes;
         return false;
     }
     if (name == "screenshot") {
@@ -331,8 +395,14 @@ void HeadlessHost::write_text(std::ostream& to) {
 
 int run_headless(std::istream& script, std::ostream& out, std::ostream& err, const HeadlessOptions& options,
                  const std::string& first_program, const ProgramFactory& factory) {
-    HeadlessHost host(script, out, err, options);
-    const int status = run_system(host, first_program, factory);
+    int status = 0;
+    try {
+        HeadlessHost host(script, out, err, options);
+        status = run_system(host, first_program, factory);
+    } catch (const SystemEnd& end) {
+        // A faulty setup line at the top of the script.
+        status = end.status;
+    }
     out.flush();
     err.flush();
     return status;

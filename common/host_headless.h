@@ -5,9 +5,11 @@
 // from another process.
 //
 // The system runs to its first frame boundary before the first command is
-// read; after that, commands are taken only at frame boundaries, in order.
+// read (only the setup lines at the top of a script file come before it);
+// after that, commands are taken only at frame boundaries, in order.
 // Commands that let the system run (run, until, click) return from the
 // boundary; all others take effect at once and the next command is read.
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -15,8 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "frame_hash.h"
 #include "host.h"
 #include "program.h"
+#include "session_record.h"
+#include "virtual_clock.h"
 
 namespace vx {
 
@@ -28,6 +33,14 @@ struct HeadlessOptions {
     std::optional<std::uint32_t> seed;
     // Virtual clock at start: 10:00:00.
     std::int64_t start_ticks = (36000LL * 1193182 + 32768) / 65536;
+    // The script may open with setup lines (seed, start-clock, blaster and
+    // their comments) that are taken before the system starts. Not for a
+    // script read as it arrives, which is answered from the first boundary.
+    bool script_header = true;
+    // Where the session is written as a script (--record), and the
+    // frame-hash lines (--frame-hashes); none when null.
+    std::ostream* record = nullptr;
+    std::ostream* frame_hashes = nullptr;
 };
 
 class HeadlessHost : public Host {
@@ -38,7 +51,7 @@ public:
     std::int64_t clock_ticks() override;
     void wait_tick() override;
     void frame_boundary() override;
-    MouseReading mouse() override { return mouse_; }
+    MouseReading mouse() override;
     void set_pointer_mode(PointerMode mode) override { pointer_mode_ = mode; }
     void reset_pointer() override;
     void show_pointer(bool visible) override { pointer_shown_ = visible; }
@@ -72,17 +85,18 @@ public:
     bool pointer_shown() const { return pointer_shown_; }
 
 private:
-    // Clock in units of 1 / (35 * 1193182) s, so that both a tick
-    // (65536 / 1193182 s) and an unpaced frame (1/35 s) are whole numbers.
-    static constexpr std::int64_t units_per_tick = 65536LL * 35;
-    static constexpr std::int64_t units_per_frame = 1193182;
-
-    void boundary();
+    // Takes the setup lines at the top of the script; the first other line
+    // waits for the first boundary.
+    void take_header();
+    // Whether the script's next commands are due at this boundary.
+    bool commands_due();
+    void boundary(BoundaryKind kind);
     // Reads and carries out commands until one lets the system run.
     void take_commands();
     // Carries out one script line; true when the system is to run on.
     bool command(const std::string& line);
     [[noreturn]] void script_error(const std::string& message);
+    InputState input_state() const;
     std::string out_path(const std::string& name) const;
     void write_text(std::ostream& to);
 
@@ -91,21 +105,27 @@ private:
     std::ostream& err_;
     HeadlessOptions options_;
     int line_number_ = 0;
+    bool header_done_ = false;
     // Commands queued ahead of the script (the steps of `click`).
     std::vector<std::string> pending_;
 
-    std::int64_t time_units_;
+    VirtualClock clock_;
     std::int64_t boundaries_ = 0;
     // Boundaries still to pass before the next command is read.
     std::int64_t run_left_ = 0;
     // An `until` in progress: the program waited for.
     std::optional<std::string> until_program_;
 
-    MouseReading mouse_;
+    // The pointer: driver coordinates (`mouse`), or a place on the 640 x 480
+    // plane read in the mode of each reading (`pointer`, and a reset), as
+    // the window host keeps it.
+    bool pointer_on_plane_ = false;
+    int pointer_x_ = 0, pointer_y_ = 0;
+    int buttons_ = 0;
     PointerMode pointer_mode_ = PointerMode::absolute;
     bool pointer_shown_ = false;
-    int axes_[4] = {0, 0, 0, 0};
-    bool button_held_[2] = {false, false};
+    std::array<int, 4> axes_{};
+    std::array<bool, 2> button_held_{};
     bool button_latched_[2] = {false, false};
 
     std::vector<std::string> sound_events_;
@@ -115,8 +135,14 @@ private:
     double last_playback_rate_ = 0;
     bool samples_playing_ = false;
 
+    // The BLASTER text set by the script; the environment's when absent.
+    std::optional<std::string> blaster_;
+
     std::string program_name_;
     const Program* program_ = nullptr;
+
+    std::optional<FrameHashLog> frame_hashes_;
+    std::optional<SessionRecorder> recorder_;
 };
 
 // Runs the system from first_program on a headless host driven by `script`.

@@ -12,6 +12,7 @@
 #include "audio_mixer.h"
 #include "host_environment.h"
 #include "png_writer.h"
+#include "session_record.h"
 #include "present.h"
 
 namespace vx {
@@ -40,6 +41,9 @@ std::int64_t micros_since_midnight() {
 
 // Ticks of 65536 / 1193182 s in a span of microseconds.
 std::int64_t ticks_of_micros(std::int64_t micros) { return micros * 1193182 / (65536LL * 1000000); }
+
+// The clock of the machine, read now.
+std::int64_t real_clock_ticks() { return ticks_of_micros(micros_since_midnight()) % ticks_per_day; }
 
 // Game-port count of an SDL axis value: 10..190, 100 at rest.
 int game_port_count(int value) { return std::clamp(100 + value * 90 / 32767, 10, 190); }
@@ -92,6 +96,9 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
         else mixer_.reset();
     }
     last_boundary_ = std::chrono::steady_clock::now();
+    clock_ = real_clock_ticks();
+    if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
+    if (options_.record) recorder_.emplace(*options_.record, keys_, clock_);
 }
 
 WindowHost::~WindowHost() {
@@ -107,28 +114,34 @@ WindowHost::~WindowHost() {
 
 // --- time
 
-std::int64_t WindowHost::clock_ticks() { return ticks_of_micros(micros_since_midnight()) % ticks_per_day; }
+// The programs read the clock as it was at the last boundary, so that what
+// they see depends only on the boundaries (and a recording can give it back).
+std::int64_t WindowHost::clock_ticks() { return clock_; }
 
 void WindowHost::wait_tick() {
-    const std::int64_t start = clock_ticks();
+    const std::int64_t start = real_clock_ticks();
     // Sleep to the start of the next tick, then in short steps until the
     // clock shows it (the system clock may be coarse).
     const std::int64_t next_tick_micros = ((start + 1) * 65536LL * 1000000 + 1193181) / 1193182;
     const std::int64_t wait = next_tick_micros - micros_since_midnight();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(wait, 60000)));
-    while (clock_ticks() == start) SDL_Delay(1);
+    while (real_clock_ticks() == start) SDL_Delay(1);
     boundary();
+    record_boundary(BoundaryKind::tick);
 }
 
 void WindowHost::frame_boundary() {
     std::this_thread::sleep_until(last_boundary_ + unpaced_frame);
     boundary();
+    record_boundary(BoundaryKind::frame);
 }
 
 void WindowHost::boundary() {
+    if (frame_hashes_) frame_hashes_->boundary(program_name_, surface_);
     last_boundary_ = std::chrono::steady_clock::now();
     present();
     pump_events();
+    clock_ = real_clock_ticks();
     if (quit_requested_) throw SystemEnd{0};
 }
 
@@ -267,6 +280,7 @@ void WindowHost::pump_events() {
             break;
         case SDL_JOYBUTTONDOWN:
             if (event.jbutton.button < 2) joystick_latched_[event.jbutton.button] = true;
+            if (event.jbutton.button < 2 && recorder_) recorder_->joystick_pressed(event.jbutton.button + 1);
             break;
         default: break;
         }
@@ -277,11 +291,7 @@ void WindowHost::pump_events() {
 // --- mouse
 
 MouseReading WindowHost::mouse() {
-    MouseReading reading;
-    reading.x = pointer_x_;
-    reading.y = pointer_y_ * surface_.height() / plane_height;
-    reading.buttons = buttons_reported_;
-    return reading;
+    return plane_pointer_reading(pointer_x_, pointer_y_, buttons_reported_, surface_);
 }
 
 void WindowHost::set_pointer_mode(PointerMode mode) {
@@ -294,6 +304,7 @@ void WindowHost::set_pointer_mode(PointerMode mode) {
 void WindowHost::reset_pointer() {
     pointer_x_ = plane_width / 2;
     pointer_y_ = plane_height / 2;
+    if (recorder_) recorder_->pointer_reset();
 }
 
 // --- joystick
@@ -330,14 +341,22 @@ void WindowHost::stop_samples() {
 
 // --- environment and lifecycle
 
-std::string WindowHost::blaster() { return blaster_from_environment(); }
+std::string WindowHost::blaster() {
+    const std::string text = blaster_from_environment();
+    if (recorder_) recorder_->blaster_read(text);
+    return text;
+}
 
 std::uint32_t WindowHost::random_seed() {
-    if (options_.seed) return *options_.seed;
-    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint32_t seed =
+        options_.seed ? *options_.seed
+                      : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (recorder_) recorder_->seed_read(seed);
+    return seed;
 }
 
 void WindowHost::program_started(const std::string& name, const Program&) {
+    program_name_ = name;
     SDL_SetWindowTitle(window_, name.c_str());
     SDL_SetRelativeMouseMode(SDL_FALSE);
     pointer_mode_ = PointerMode::absolute;
@@ -347,6 +366,24 @@ void WindowHost::program_started(const std::string& name, const Program&) {
 void WindowHost::show_fatal(const std::string& message) {
     std::cerr << message << '\n';
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), window_);
+}
+
+// --- session recording
+
+// What the programs can read of the input until the next boundary.
+InputState WindowHost::input_state() {
+    InputState input;
+    input.pointer_on_plane = true;
+    input.pointer_x = pointer_x_;
+    input.pointer_y = pointer_y_;
+    input.buttons = buttons_reported_;
+    for (int n = 0; n < 4; ++n) input.axes[static_cast<std::size_t>(n)] = joystick_axis(n);
+    input.joystick_held = {joystick_button(1), joystick_button(5)};
+    return input;
+}
+
+void WindowHost::record_boundary(BoundaryKind kind) {
+    if (recorder_) recorder_->boundary(kind, program_name_, clock_, input_state());
 }
 
 int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory) {

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "frame_hash.h"
 #include "host.h"
 #include "program.h"
+#include "session_record.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -25,6 +27,10 @@ struct WindowOptions {
     // Seed of the random generator at every program start; from the clock
     // when absent.
     std::optional<std::uint32_t> seed;
+    // Where the session is written as a script (--record), and the
+    // frame-hash lines (--frame-hashes); none when null.
+    std::ostream* record = nullptr;
+    std::ostream* frame_hashes = nullptr;
 };
 
 class WindowHost : public Host {
@@ -74,6 +80,10 @@ private:
     void draw_pointer();
     void pump_events();
     void open_joystick();
+    // Session recording: the input as the programs will read it, and the
+    // recorder's call at the end of each boundary.
+    InputState input_state();
+    void record_boundary(BoundaryKind kind);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -99,6 +109,12 @@ private:
     int buttons_pressed_ = 0;
     int buttons_reported_ = 0;
     bool joystick_latched_[2] = {false, false};
+
+    // The clock the programs read: taken at each boundary.
+    std::int64_t clock_ = 0;
+    std::string program_name_;
+    std::optional<FrameHashLog> frame_hashes_;
+    std::optional<SessionRecorder> recorder_;
 };
 
 // Runs the system from first_program in a window. Returns the exit status:

@@ -4,6 +4,7 @@
 // by the scan code for extended keys (72 up, 80 down, 75 left, 77 right,
 // 59..68 F1..F10).
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace vx {
@@ -14,6 +15,7 @@ public:
     static constexpr std::size_t capacity = 15;
 
     void push(std::string key) {
+        if (listener_) listener_(key);
         if (keys_.size() < capacity) keys_.push_back(std::move(key));
     }
     // Next key, or empty text when none.
@@ -25,9 +27,13 @@ public:
     }
     bool pending() const { return !keys_.empty(); }
     void clear() { keys_.clear(); }
+    // Told of every key offered to the buffer, kept or dropped (a session
+    // recorder listens here).
+    void set_listener(std::function<void(const std::string&)> listener) { listener_ = std::move(listener); }
 
 private:
     std::deque<std::string> keys_;
+    std::function<void(const std::string&)> listener_;
 };
 
 // Extended key text: character 0 followed by the scan code.

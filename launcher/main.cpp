@@ -13,15 +13,40 @@
 
 namespace {
 
-int run_headless_system(const vx::LaunchOptions& o) {
+// The session's output files (--record, --frame-hashes), open while it runs.
+struct SessionFiles {
+    std::ofstream record, frame_hashes;
+
+    // Opens the files named; false after a message when one cannot be written.
+    bool open(const vx::LaunchOptions& o) {
+        return open_one(o.record, record) && open_one(o.frame_hashes, frame_hashes);
+    }
+    std::ostream* record_stream() { return record.is_open() ? &record : nullptr; }
+    std::ostream* frame_hash_stream() { return frame_hashes.is_open() ? &frame_hashes : nullptr; }
+
+private:
+    static bool open_one(const std::optional<std::string>& path, std::ofstream& file) {
+        if (!path) return true;
+        file.open(*path, std::ios::binary | std::ios::trunc);
+        if (file) return true;
+        std::cerr << VX_FIRST_PROGRAM << ": cannot write " << *path << '\n';
+        return false;
+    }
+};
+
+int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
     vx::HeadlessOptions headless;
     if (o.out_dir) headless.out_dir = *o.out_dir;
     headless.seed = o.seed;
+    headless.record = files.record_stream();
+    headless.frame_hashes = files.frame_hash_stream();
     std::istringstream no_script;
     std::ifstream script_file;
     std::istream* script = &no_script;
     if (o.script && *o.script == "-") {
         script = &std::cin;
+        // Answered from the first boundary on: nothing is read before it.
+        headless.script_header = false;
     } else if (o.script) {
         script_file.open(*o.script, std::ios::binary);
         if (!script_file) {
@@ -45,8 +70,12 @@ int main(int argc, char** argv) {
         std::cout << vx::usage_text(VX_FIRST_PROGRAM);
         return 0;
     }
-    if (parsed.options.headless) return run_headless_system(parsed.options);
+    SessionFiles files;
+    if (!files.open(parsed.options)) return 2;
+    if (parsed.options.headless) return run_headless_system(parsed.options, files);
     vx::WindowOptions window;
     window.seed = parsed.options.seed;
+    window.record = files.record_stream();
+    window.frame_hashes = files.frame_hash_stream();
     return vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program);
 }

@@ -18,8 +18,56 @@ struct OptionEntry {
     std::function<std::string(LaunchOptions&, const std::string&)> apply;
 };
 
+// A whole number lo..hi, or an error text naming the option.
+std::string whole_number(const std::string& option, const std::string& v, int lo, int hi, int& into) {
+    int n = 0;
+    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
+        return option + ": not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + v;
+    into = n;
+    return {};
+}
+
 const std::vector<OptionEntry>& option_table() {
     static const std::vector<OptionEntry> table = {
+        {"--fullscreen", nullptr, "start in full screen (Alt+Enter switches at any time)",
+         [](LaunchOptions& o, const std::string&) {
+             o.fullscreen = true;
+             return std::string();
+         }},
+        {"--window-scale", "N", "start with a window of N x 640 by N x 480 (default: the largest that fits the desktop)",
+         [](LaunchOptions& o, const std::string& v) {
+             int n = 0;
+             std::string error = whole_number("--window-scale", v, 1, 16, n);
+             if (error.empty()) o.window_scale = n;
+             return error;
+         }},
+        {"--integer-scaling", nullptr, "scale by whole multiples of the pixels only, with black borders",
+         [](LaunchOptions& o, const std::string&) {
+             o.integer_scaling = true;
+             return std::string();
+         }},
+        {"--fps", "N", "frames a second of unpaced combat at most (default 35; 0: no limit, no vsync)",
+         [](LaunchOptions& o, const std::string& v) { return whole_number("--fps", v, 0, 1000, o.fps); }},
+        {"--no-pause", nullptr, "keep running when the window loses the focus",
+         [](LaunchOptions& o, const std::string&) {
+             o.pause_without_focus = false;
+             return std::string();
+         }},
+        {"--mouse-speed", "F", "factor of the mouse's motion in combat (default 1, from 0.1 to 10)",
+         [](LaunchOptions& o, const std::string& v) {
+             float f = 0;
+             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), f);
+             if (error != std::errc() || end != v.data() + v.size() || !(f >= 0.1f && f <= 10.0f))
+                 return "--mouse-speed: not a factor from 0.1 to 10: " + v;
+             o.mouse_speed = f;
+             return std::string();
+         }},
+        {"--no-sound", nullptr, "open no audio device (the game's own settings still decide what plays)",
+         [](LaunchOptions& o, const std::string&) {
+             o.sound = false;
+             return std::string();
+         }},
         {"--headless", nullptr, "run without a window or sound, driven by a script",
          [](LaunchOptions& o, const std::string&) {
              o.headless = true;
@@ -41,6 +89,16 @@ const std::vector<OptionEntry>& option_table() {
              auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
              if (error != std::errc() || end != v.data() + v.size()) return "--seed: not a number: " + v;
              o.seed = n;
+             return std::string();
+         }},
+        {"--record", "FILE", "write the session to FILE as a script that --headless --script replays",
+         [](LaunchOptions& o, const std::string& v) {
+             o.record = v;
+             return std::string();
+         }},
+        {"--frame-hashes", "FILE", "write one line per frame boundary to FILE: its number, the program, a hash of the picture",
+         [](LaunchOptions& o, const std::string& v) {
+             o.frame_hashes = v;
              return std::string();
          }},
         {"--help", nullptr, "show this help and exit",

@@ -10,12 +10,24 @@
 namespace vx {
 
 struct LaunchOptions {
+    // The window.
+    bool fullscreen = false;
+    std::optional<int> window_scale;
+    bool integer_scaling = false;
+    int fps = 35;
+    bool pause_without_focus = true;
+    float mouse_speed = 1.0f;
+    bool sound = true;
+
     bool help = false;
     bool headless = false;
     // Script of the headless runner: a file, or "-" for standard input.
     std::optional<std::string> script;
     std::optional<std::string> out_dir;
     std::optional<std::uint32_t> seed;
+    // Files of the session script and of the frame hashes.
+    std::optional<std::string> record;
+    std::optional<std::string> frame_hashes;
 };
 
 struct ParsedOptions {

@@ -1,0 +1,159 @@
+#include "session_record.h"
+
+#include <ostream>
+
+namespace vx {
+
+const std::vector<std::pair<std::string, std::string>>& named_keys() {
+    static const std::vector<std::pair<std::string, std::string>> keys = [] {
+        std::vector<std::pair<std::string, std::string>> k = {
+            {"ENTER", "\r"}, {"ESC", "\x1b"}, {"BACKSPACE", "\b"}, {"TAB", "\t"}, {"SPACE", " "},
+            {"UP", extended_key(72)}, {"DOWN", extended_key(80)}, {"LEFT", extended_key(75)}, {"RIGHT", extended_key(77)},
+        };
+        for (int n = 1; n <= 10; ++n) k.emplace_back("F" + std::to_string(n), extended_key(58 + n));
+        return k;
+    }();
+    return keys;
+}
+
+namespace {
+
+// A character that stands for itself in `key` and `type`: printable, not a
+// blank, and not the comment sign.
+bool plain_character(const std::string& key) {
+    return key.size() == 1 && key[0] > 32 && key[0] < 127 && key[0] != '#';
+}
+
+std::string key_command(const std::string& key) {
+    for (const auto& [name, text] : named_keys())
+        if (text == key) return "key " + name;
+    if (plain_character(key)) return "key " + key;
+    if (key.size() == 2 && key[0] == '\0') return "key code 0 " + std::to_string(static_cast<unsigned char>(key[1]));
+    return "key code " + std::to_string(key.empty() ? 0 : static_cast<unsigned char>(key[0]));
+}
+
+// `blaster TEXT` when the text reads back as it is, else its character codes.
+std::string blaster_command(const std::string& text) {
+    bool plain = text.empty() || (text.front() != ' ' && text.back() != ' ');
+    for (char c : text) plain = plain && c >= 32 && c < 127 && c != '#';
+    if (plain) return text.empty() ? "blaster" : "blaster " + text;
+    std::string command = "blaster-codes";
+    for (char c : text) command += " " + std::to_string(static_cast<unsigned char>(c));
+    return command;
+}
+
+}  // namespace
+
+SessionRecorder::SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks)
+    : out_(script), keys_(keys), clock_(start_ticks) {
+    out_ << "# A recorded session: replay it with --headless --script in a copy of the game folder as it was\n"
+            "# when recording began.\n";
+    entry_.push_back("start-clock " + std::to_string(start_ticks));
+    keys_.set_listener([this](const std::string& key) { key_offered(key); });
+}
+
+SessionRecorder::~SessionRecorder() {
+    keys_.set_listener(nullptr);
+    write_entry();
+    if (boundaries_ + 1 > replay_at_) out_ << "run " << boundaries_ + 1 - replay_at_ << '\n';
+    out_.flush();
+}
+
+void SessionRecorder::boundary(BoundaryKind kind, const std::string& program, std::int64_t clock_ticks,
+                               const InputState& input) {
+    write_entry();
+    ++boundaries_;
+    if (program != program_) {
+        entry_.push_back("expect " + program);
+        program_ = program;
+    }
+    clock_.advance(kind);
+    if (clock_.ticks() != clock_ticks) {
+        entry_.push_back("clock " + std::to_string(clock_ticks));
+        clock_.set_ticks(clock_ticks);
+    }
+    add_key_commands();
+    add_input_commands(input);
+}
+
+void SessionRecorder::seed_read(std::uint32_t seed) {
+    if (seed_ == seed) return;
+    entry_.push_back("seed " + std::to_string(seed));
+    seed_ = seed;
+}
+
+void SessionRecorder::blaster_read(const std::string& blaster) {
+    if (blaster_ == blaster) return;
+    entry_.push_back(blaster_command(blaster));
+    blaster_ = blaster;
+}
+
+void SessionRecorder::joystick_pressed(int button) { pending_presses_.push_back(button); }
+
+void SessionRecorder::pointer_reset() {
+    input_.pointer_on_plane = true;
+    input_.pointer_x = pointer_reset_x;
+    input_.pointer_y = pointer_reset_y;
+}
+
+void SessionRecorder::key_offered(const std::string& key) { pending_keys_.push_back(key); }
+
+void SessionRecorder::write_entry() {
+    if (entry_.empty()) return;
+    if (boundaries_ > replay_at_) {
+        out_ << "run " << boundaries_ - replay_at_ << '\n';
+        replay_at_ = boundaries_;
+    }
+    for (const std::string& line : entry_) out_ << line << '\n';
+    entry_.clear();
+    out_.flush();
+}
+
+// Runs of plain characters become one `type`, every other key a `key`.
+void SessionRecorder::add_key_commands() {
+    for (std::size_t i = 0; i < pending_keys_.size();) {
+        std::size_t end = i;
+        while (end < pending_keys_.size() && plain_character(pending_keys_[end])) ++end;
+        if (end - i >= 2) {
+            std::string text;
+            for (; i < end; ++i) text += pending_keys_[i];
+            entry_.push_back("type " + text);
+        } else {
+            entry_.push_back(key_command(pending_keys_[i++]));
+        }
+    }
+    pending_keys_.clear();
+}
+
+void SessionRecorder::add_input_commands(const InputState& input) {
+    if (input.pointer_on_plane != input_.pointer_on_plane || input.pointer_x != input_.pointer_x ||
+        input.pointer_y != input_.pointer_y) {
+        entry_.push_back((input.pointer_on_plane ? "pointer " : "mouse ") + std::to_string(input.pointer_x) + " " +
+                         std::to_string(input.pointer_y));
+    }
+    if (input.buttons != input_.buttons) entry_.push_back("buttons " + std::to_string(input.buttons));
+    if (input.axes != input_.axes) {
+        if (input.axes == std::array<int, 4>{}) {
+            // No joystick: its buttons are released too.
+            entry_.push_back("joystick none");
+            input_.joystick_held = {};
+        } else {
+            std::string command = "joystick";
+            const int count = input.axes[2] == input_.axes[2] && input.axes[3] == input_.axes[3] ? 2 : 4;
+            for (int n = 0; n < count; ++n) command += " " + std::to_string(input.axes[static_cast<std::size_t>(n)]);
+            entry_.push_back(command);
+        }
+    }
+    for (int button : pending_presses_) {
+        entry_.push_back("joybutton " + std::to_string(button) + " down");
+        input_.joystick_held[static_cast<std::size_t>(button - 1)] = true;
+    }
+    pending_presses_.clear();
+    for (std::size_t n = 0; n < 2; ++n) {
+        if (input.joystick_held[n] != input_.joystick_held[n])
+            entry_.push_back("joybutton " + std::to_string(n + 1) + (input.joystick_held[n] ? " down" : " up"));
+    }
+    input_ = input;
+}
+
+}  // namespace vx
