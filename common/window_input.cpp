@@ -1,0 +1,66 @@
+#include "window_input.h"
+
+#include <algorithm>
+
+#include "key_buffer.h"
+
+namespace vx {
+
+KeyTranslation translate_key(const SDL_Keysym& key) {
+    KeyTranslation t;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        if (alt) t.command = WindowCommand::toggle_fullscreen;
+        else t.key = "\r";
+        return t;
+    case SDLK_ESCAPE: t.key = "\x1b"; return t;
+    case SDLK_BACKSPACE: t.key = "\b"; return t;
+    case SDLK_TAB: t.key = "\t"; return t;
+    case SDLK_UP: t.key = extended_key(72); return t;
+    case SDLK_DOWN: t.key = extended_key(80); return t;
+    case SDLK_LEFT: t.key = extended_key(75); return t;
+    case SDLK_RIGHT: t.key = extended_key(77); return t;
+    case SDLK_F10:
+        if (ctrl) t.command = WindowCommand::release_mouse;
+        else t.key = extended_key(68);
+        return t;
+    case SDLK_F12: t.command = WindowCommand::screenshot; return t;
+    default: break;
+    }
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F9) {
+        t.key = extended_key(59 + static_cast<int>(key.sym - SDLK_F1));
+        return t;
+    }
+    // The key left of 1, whatever the layout prints on it, is the
+    // back-quote of a PC keyboard; shifted it types its character.
+    if (key.scancode == SDL_SCANCODE_GRAVE && !shift && !alt && !ctrl) t.key = "`";
+    return t;
+}
+
+std::vector<std::string> typed_keys(const char* utf8) {
+    std::vector<std::string> keys;
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(utf8);
+    for (std::size_t i = 0; t[i];) {
+        if (t[i] < 0x80) {
+            if (t[i] >= 32 && t[i] != 127 && t[i] != '`') keys.push_back(std::string(1, static_cast<char>(t[i])));
+            ++i;
+        } else if ((t[i] == 0xC2 || t[i] == 0xC3) && (t[i + 1] & 0xC0) == 0x80) {
+            const int code = ((t[i] & 0x03) << 6) | (t[i + 1] & 0x3F);
+            if (code >= 0xA0) keys.push_back(std::string(1, static_cast<char>(code)));
+            i += 2;
+        } else {
+            // Beyond Latin-1: skip the whole character.
+            ++i;
+            while ((t[i] & 0xC0) == 0x80) ++i;
+        }
+    }
+    return keys;
+}
+
+int game_port_count(int axis_value) { return std::clamp(100 + axis_value * 90 / 32767, 10, 190); }
+
+}  // namespace vx

@@ -1,0 +1,63 @@
+#pragma once
+// Where the picture goes in the window, and where a window point lies on the
+// picture. The picture is 4:3 in both modes: 640 x 480 with square pixels,
+// 320 x 200 with pixels 1.2 times taller than wide. It is scaled in two
+// steps: nearest-neighbour up to whole multiples of the surface, then a
+// linear stretch to its place, so edges stay crisp without shimmer.
+#include "host.h"
+#include "surface.h"
+
+namespace vx {
+
+// The plane the pointer moves on: 640 x 480 whatever the mode.
+inline constexpr int plane_width = 640;
+inline constexpr int plane_height = 480;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct PictureLayout {
+    // Where the picture lies in the output; black borders around it.
+    Rect dest;
+    // Whole-number nearest-neighbour factors of the first step.
+    int prescale_x = 1, prescale_y = 1;
+    // Whether the second step stretches linearly; false when the prescaled
+    // picture is exactly dest.
+    bool linear = false;
+};
+
+// The picture of a surface_width x surface_height surface in an output of
+// output_width x output_height pixels. By default the largest 4:3 rectangle
+// that fits, centred. With integer_scaling, whole-number multiples of the
+// surface's pixels, chosen so that the pixels keep their shape as nearly as
+// whole numbers allow (2 x 2 pixels, or 5 x 6 for the 320 x 200 mode), the
+// largest that fits; an output smaller than the surface falls back to the
+// default.
+PictureLayout picture_layout(int output_width, int output_height, int surface_width, int surface_height,
+                             bool integer_scaling);
+
+// The start size of the window: the largest N for which N x 640 by N x 480
+// fits an area of the desktop, at least 1.
+int default_window_scale(int desktop_width, int desktop_height);
+
+// A place on the plane in 1/plane_unit of a plane pixel, fine enough that
+// the row of a 320 x 200 picture under a window pixel is exact.
+inline constexpr int plane_unit = 1000;
+struct PlanePoint {
+    int x = 0, y = 0;
+};
+
+// The plane point at the centre of output pixel (x, y) for a picture at
+// dest; a point beside the picture is held to its edge.
+PlanePoint plane_point(const Rect& dest, int x, int y);
+
+// Moves a plane point by (dx, dy) plane pixels, held to the plane.
+PlanePoint moved_on_plane(PlanePoint point, double dx, double dy);
+
+// A plane point in the mouse driver's coordinates of the mode: 0..639 x
+// 0..479 in 640 x 480, 0..639 x 0..199 in 320 x 200.
+MouseReading driver_position(PlanePoint point, ScreenMode mode);
+
+}  // namespace vx
