@@ -112,12 +112,7 @@ void Combat::remove_enemy_shot(int i) {
         const float s = w.eshot_scale[i];
         screen.fill_box(w.eshot_x[i] - 5 * s, w.eshot_y[i] - 5 * s, w.eshot_x[i] + 5 * s, w.eshot_y[i] + 5 * s, 0);
     }
-    for (int k = i; k < last; ++k) {
-        w.eshot_x[k] = w.eshot_x[k + 1];
-        w.eshot_y[k] = w.eshot_y[k + 1];
-        w.eshot_scale[k] = w.eshot_scale[k + 1];
-        w.eshot_dx[k] = w.eshot_dx[k + 1];
-    }
+    remove_entry(i, last, w.eshot_x, w.eshot_y, w.eshot_scale, w.eshot_dx);
     w.enemy_shot_last = w.enemy_shot_last - 1;
     if (w.enemy_shot_last < 0) {
         w.enemy_shot_last = 0;

@@ -163,13 +163,7 @@ bool Combat::player_shot_hits_wingman(float x, float y) {
 void Combat::remove_player_shot(int i) {
     World& w = world;
     const int last = round_clamped(w.player_shot_last, 0, 40);
-    for (int k = i; k < last; ++k) {
-        w.shot_x[k] = w.shot_x[k + 1];
-        w.shot_y[k] = w.shot_y[k + 1];
-        w.shot_scale[k] = w.shot_scale[k + 1];
-        w.shot_aim_x[k] = w.shot_aim_x[k + 1];
-        w.shot_aim_y[k] = w.shot_aim_y[k + 1];
-    }
+    remove_entry(i, last, w.shot_x, w.shot_y, w.shot_scale, w.shot_aim_x, w.shot_aim_y);
     w.player_shot_last = w.player_shot_last - 1;
     if (w.player_shot_last < 0) {
         w.player_shot_last = 0;
@@ -262,13 +256,7 @@ void Combat::move_sparks() {
             continue;
         }
         const int last = round_clamped(w.spark_last, 0, 500);
-        for (int k = i; k < last; ++k) {
-            w.spark_origin_x[k] = w.spark_origin_x[k + 1];
-            w.spark_origin_y[k] = w.spark_origin_y[k + 1];
-            w.spark_x[k] = w.spark_x[k + 1];
-            w.spark_y[k] = w.spark_y[k + 1];
-            w.spark_life[k] = w.spark_life[k + 1];
-        }
+        remove_entry(i, last, w.spark_origin_x, w.spark_origin_y, w.spark_x, w.spark_y, w.spark_life);
         w.spark_last = w.spark_last - 1;
         if (w.spark_last < 1) {
             w.spark_last = 0;

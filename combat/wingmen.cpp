@@ -219,13 +219,8 @@ void Combat::move_wingman_shots() {
         // Burnt out: the later shots move down one place and the one that
         // takes this place is processed next.
         const int last = round_clamped(w.wingman_shot_count, 0, 100);
-        for (int k = i; k < last; ++k) {
-            w.wingman_shot_x[k] = w.wingman_shot_x[k + 1];
-            w.wingman_shot_y[k] = w.wingman_shot_y[k + 1];
-            w.wingman_shot_dx[k] = w.wingman_shot_dx[k + 1];
-            w.wingman_shot_dy[k] = w.wingman_shot_dy[k + 1];
-            w.wingman_shot_life[k] = w.wingman_shot_life[k + 1];
-        }
+        remove_entry(i, last, w.wingman_shot_x, w.wingman_shot_y, w.wingman_shot_dx, w.wingman_shot_dy,
+                     w.wingman_shot_life);
         w.wingman_shot_count = std::max(w.wingman_shot_count - 1, 0.0f);
     }
 }

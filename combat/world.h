@@ -183,6 +183,13 @@ struct World {
     float wingman_shot_count = 0;
 };
 
+// Removes entry i from parallel tables whose entries run up to `last`: each
+// later entry moves down one place.
+template <typename... Tables>
+void remove_entry(int i, int last, Tables&... tables) {
+    for (int k = i; k < last; ++k) ((tables[k] = tables[k + 1]), ...);
+}
+
 // Gives every scalar with a start value that value (mission values, settings,
 // joystick calibration and the tables stay as they are).
 void set_start_values(World& world);
