@@ -90,6 +90,8 @@ public:
     void turn_and_wrap(float& x, float& y) const;
     void draw_enemy_overlays(int i, bool ground);
     void draw_enemy_fighter(float x, float y, float vx, float vy, float s);
+    void draw_exhaust(float x, float y, float vx, float vy, float s, float dimmest);
+    void draw_craft_body(float x, float y, float vx, float vy, float s, bool nose_bar);
     void draw_ground_target(float x, float y, float s);
     void draw_target_bracket(float bx, float by, float h, float colour);
     bool is_ground_target(int i) const;

@@ -178,25 +178,36 @@ float Combat::radar_blip_x(float x) { return std::clamp(x / 10.7f + 290, 290.0f,
 
 float Combat::radar_blip_y(float y) { return std::clamp(y / 11.7f + 400, 400.0f, 440.0f); }
 
-// A blue exhaust fan behind the craft, then the body: wings spreading to the
-// size on either side of the nose, shaded from the centre to the tips.
 void Combat::draw_enemy_fighter(float x, float y, float vx, float vy, float s) {
+    draw_exhaust(x, y, vx, vy, s, 0);
+    draw_craft_body(x, y, vx, vy, s, false);
+}
+
+// A blue fan behind the craft, pointing against its motion; the colour falls
+// from 15 by 4/size a line, but not below `dimmest`.
+void Combat::draw_exhaust(float x, float y, float vx, float vy, float s, float dimmest) {
     float c = 15;
     for (float k = 0; k <= s / 4; k += 1) {
         screen.draw_line(x - vx - k, y - vy, x - 1.5f * vx, y - 1.5f * vy, c);
         screen.draw_line(x - vx + k, y - vy, x - 1.5f * vx, y - 1.5f * vy, c);
         c = c - 4 / s;
-        if (c < 0) c = 0;
+        if (c < dimmest) c = dimmest;
     }
+}
 
+// Wings spreading to the size on either side of the nose, shaded from grey 5
+// and 3 at the centre to 0 at the tips. The nose is a point, or with
+// `nose_bar` a bar that widens by a tenth a line.
+void Combat::draw_craft_body(float x, float y, float vx, float vy, float s, bool nose_bar) {
     float c1 = 3;
     float c2 = 5;
     const float tail = static_cast<float>(round_even(x - vx));
     for (float k = 0; k <= s; k += 1) {
-        screen.draw_line(x + vx, y + vy, x - k / 4, y, c1);
+        const float nose = nose_bar ? k / 10 : 0;
+        screen.draw_line(x + vx - nose, y + vy, x - k / 4, y, c1);
         screen.draw_line(x - k / 4, y, tail - k, y - vy / 1.5f, c2);
         screen.draw_line_to(tail - k / 4, y - vy - 1, c2);
-        screen.draw_line(x + vx, y + vy, x + k / 4, y, c1);
+        screen.draw_line(x + vx + nose, y + vy, x + k / 4, y, c1);
         screen.draw_line(x + k / 4, y, tail + k, y - vy / 1.5f, c2);
         screen.draw_line_to(tail + k / 4, y - vy - 1, c2);
         c2 = c2 - 5 / s;

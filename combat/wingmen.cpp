@@ -112,22 +112,10 @@ void Combat::move_wingman(int j) {
     turn_and_wrap(x, y);
 }
 
-// Body (like an enemy fighter's, with a short bar for the nose), canopy
-// boxes, then the exhaust fan; the colours fall as each layer grows.
+// Body (an enemy fighter's with a short bar for the nose), canopy boxes, then
+// the exhaust fan; the colours fall as each layer grows.
 void Combat::draw_wingman(float x, float y, float vx, float vy, float s) {
-    float c1 = 3;
-    float c2 = 5;
-    const float tail = static_cast<float>(round_even(x - vx));
-    for (float k = 0; k <= s; k += 1) {
-        screen.draw_line(x + vx - k / 10, y + vy, x - k / 4, y, c1);
-        screen.draw_line(x - k / 4, y, tail - k, y - vy / 1.5f, c2);
-        screen.draw_line_to(tail - k / 4, y - vy - 1, c2);
-        screen.draw_line(x + vx + k / 10, y + vy, x + k / 4, y, c1);
-        screen.draw_line(x + k / 4, y, tail + k, y - vy / 1.5f, c2);
-        screen.draw_line_to(tail + k / 4, y - vy - 1, c2);
-        c2 = c2 - 5 / s;
-        c1 = c1 - 0.67f * 5 / s;
-    }
+    draw_craft_body(x, y, vx, vy, s, true);
 
     float c = 5;
     for (float k = 0; k <= s / 4; k += 1) {
@@ -136,13 +124,7 @@ void Combat::draw_wingman(float x, float y, float vx, float vy, float s) {
         if (c < 0) c = 0;
     }
 
-    c = 15;
-    for (float k = 0; k <= s / 4; k += 1) {
-        screen.draw_line(x - vx - k, y - vy, x - 1.5f * vx, y - 1.5f * vy, c);
-        screen.draw_line(x - vx + k, y - vy, x - 1.5f * vx, y - 1.5f * vy, c);
-        c = c - 4 / s;
-        if (c < 6) c = 6;
-    }
+    draw_exhaust(x, y, vx, vy, s, 6);
 }
 
 void Combat::draw_wingman_overlays(int j) {
