@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,11 +89,25 @@ bool write_all(int fd, const std::string& data) {
     return true;
 }
 
+// Temporary files that a rewrite cut off by a crash left behind.
+void remove_leftovers(const std::string& folder, const std::string& prefix) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entry_name = entry->d_name;
+        if (entry_name.size() == prefix.size() + 6 && entry_name.starts_with(prefix))
+            ::unlink((folder + entry_name).c_str());
+    }
+    ::closedir(dir);
+}
+
 // Rewrites `name` whole: temporary file in the same folder, flushed, renamed.
 void replace_file(const std::string& name, const std::string& content) {
     const auto slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string temp = folder + ".~" + name.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const std::string prefix = ".~" + name.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    remove_leftovers(folder, prefix);
+    std::string temp = folder + prefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fatal("Cannot write " + system_error(name));
     // mkstemp makes the file private; the game's files are plain ones.
