@@ -1,0 +1,173 @@
+// Runs every benchmark, then prints the figures of the game side by side
+// with what each is compared with: the measured value, the comparison, their
+// ratio and the ratio it must stay within. Each benchmark's value is the
+// lowest of its repetitions (--benchmark_repetitions), the one least
+// disturbed by whatever else the machine was doing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a benchmark's value is read from.
+enum class Measure {
+    cpu,      // CPU time per iteration, seconds
+    real,     // real (or manually timed) time per iteration, seconds
+    counter,  // the benchmark's counter "value", as it is
+};
+
+struct Side {
+    const char* benchmark;  // nullptr: a fixed value
+    Measure measure = Measure::cpu;
+    double fixed = 0;
+};
+
+struct Figure {
+    const char* what;
+    Side ours;
+    Side comparison;
+    const char* comparison_name;
+    // The ratio ours / comparison must stay at or below this; 0 when the
+    // measured value has a limit of its own instead.
+    double reach;
+    // Divides both sides' values before printing (pixels per iteration for
+    // per-pixel figures); a counter of each side's benchmark, or none.
+    const char* per = nullptr;
+    const char* unit = "s";
+    // The measured value must stay below this (when reach is 0).
+    double limit = 0;
+};
+
+constexpr Side bench(const char* name, Measure measure = Measure::cpu) { return {name, measure, 0}; }
+constexpr Side fixed(double value) { return {nullptr, Measure::cpu, value}; }
+
+const Figure figures[] = {
+    {"worst-case combat frame, one core", bench("combat_frame_worst_case_fight"), fixed(1.0 / 35),
+     "frame budget 1/35 s", 0.02},
+    {"present 640x480 to ARGB8888", bench("present_convert/640x480"), bench("present_sdl_blit/640x480"),
+     "SDL_BlitSurface", 0.5},
+    {"present 640x480 to ARGB8888", bench("present_convert/640x480"), bench("present_memcpy/640x480"),
+     "memcpy of the output", 1.5},
+    {"present 320x200 to ARGB8888", bench("present_convert/320x200"), bench("present_sdl_blit/320x200"),
+     "SDL_BlitSurface", 0.5},
+    {"present 320x200 to ARGB8888", bench("present_convert/320x200"), bench("present_memcpy/320x200"),
+     "memcpy of the output", 1.5},
+    {"draw_line, per pixel", bench("lines_draw_line"), bench("lines_sdl_software_renderer"),
+     "SDL software renderer, 8-bit", 1.0, "pixels"},
+    {"fill_box", bench("boxes_fill_box"), bench("boxes_sdl_fill_rect"), "SDL_FillRect", 1.1},
+    {"FM, nine channels, per second of audio", bench("fm_mixer_nine_channels"), fixed(1.0), "one second, one core",
+     0.05},
+    {"hand-over to VT_M", bench("handover_in_process/VT_M", Measure::real),
+     bench("handover_new_process/VT_M", Measure::real), "a new process", 0, nullptr, "s", 0.005},
+    {"hand-over to VX_M", bench("handover_in_process/VX_M", Measure::real),
+     bench("handover_new_process/VX_M", Measure::real), "a new process", 0, nullptr, "s", 0.005},
+    {"hand-over to ZEK2", bench("handover_in_process/ZEK2", Measure::real),
+     bench("handover_new_process/ZEK2", Measure::real), "a new process", 0, nullptr, "s", 0.005},
+    {"hand-over to ZEK_D", bench("handover_in_process/ZEK_D", Measure::real),
+     bench("handover_new_process/ZEK_D", Measure::real), "a new process", 0, nullptr, "s", 0.005},
+    {"peak resident size, road through all four", bench("memory_road_peak_resident", Measure::counter),
+     fixed(64.0 * 1024 * 1024), "64 MiB", 1.0, nullptr, "B"},
+};
+
+// Keeps the lowest value of every benchmark's repetitions.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    struct Value {
+        double cpu = std::numeric_limits<double>::infinity();
+        double real = std::numeric_limits<double>::infinity();
+        std::map<std::string, double> counters;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            Value& v = values[name];
+            const double to_seconds = 1.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            v.cpu = std::min(v.cpu, run.GetAdjustedCPUTime() * to_seconds);
+            v.real = std::min(v.real, run.GetAdjustedRealTime() * to_seconds);
+            for (const auto& [counter, value] : run.counters) {
+                auto [at, fresh] = v.counters.emplace(counter, value.value);
+                if (!fresh) at->second = std::min(at->second, value.value);
+            }
+        }
+    }
+
+    std::map<std::string, Value> values;
+};
+
+// A value with a unit prefix: 3.2 ms, 41 MiB.
+std::string with_unit(double value, const char* unit) {
+    char text[64];
+    if (std::string(unit) == "B") {
+        std::snprintf(text, sizeof text, "%.1f MiB", value / (1024.0 * 1024.0));
+        return text;
+    }
+    const char* prefix = "";
+    double shown = value;
+    if (value < 1e-6) { shown = value * 1e9; prefix = "n"; }
+    else if (value < 1e-3) { shown = value * 1e6; prefix = "u"; }
+    else if (value < 1) { shown = value * 1e3; prefix = "m"; }
+    std::snprintf(text, sizeof text, "%.3g %s%s", shown, prefix, unit);
+    return text;
+}
+
+// The value of one side, or NaN when its benchmark did not run.
+double side_value(const SummaryReporter& reporter, const Side& side, const char* per) {
+    if (!side.benchmark) return side.fixed;
+    const auto found = reporter.values.find(side.benchmark);
+    if (found == reporter.values.end()) return std::numeric_limits<double>::quiet_NaN();
+    const SummaryReporter::Value& v = found->second;
+    double value = std::numeric_limits<double>::quiet_NaN();
+    if (side.measure == Measure::cpu) value = v.cpu;
+    if (side.measure == Measure::real) value = v.real;
+    if (side.measure == Measure::counter && v.counters.count("value")) value = v.counters.at("value");
+    if (per) {
+        const auto count = v.counters.find(per);
+        value = count != v.counters.end() && count->second > 0 ? value / count->second
+                                                                 : std::numeric_limits<double>::quiet_NaN();
+    }
+    return value;
+}
+
+void print_summary(const SummaryReporter& reporter) {
+    std::printf("\n%-44s %12s   %-30s %12s %8s %8s  %s\n", "figure", "measured", "compared with", "", "ratio",
+                "reach", "");
+    for (const Figure& f : figures) {
+        const double ours = side_value(reporter, f.ours, f.per);
+        const double theirs = side_value(reporter, f.comparison, f.per);
+        if (ours != ours || theirs != theirs) continue;  // not run (filtered out)
+        const double ratio = ours / theirs;
+        const std::string unit = f.per ? std::string(f.unit) + "/pixel" : f.unit;
+        char reach[16] = "-";
+        const char* verdict = "";
+        if (f.reach > 0) {
+            std::snprintf(reach, sizeof reach, "%.3g", f.reach);
+            verdict = ratio <= f.reach ? "reached" : "SHORT";
+        } else if (f.limit > 0) {
+            std::snprintf(reach, sizeof reach, "< %s", with_unit(f.limit, f.unit).c_str());
+            verdict = ours < f.limit ? "reached" : "SHORT";
+        }
+        std::printf("%-44s %12s   %-30s %12s %8.3f %8s  %s\n", f.what, with_unit(ours, unit.c_str()).c_str(),
+                    f.comparison_name, with_unit(theirs, unit.c_str()).c_str(), ratio, reach, verdict);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    print_summary(reporter);
+    return 0;
+}
