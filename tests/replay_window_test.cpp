@@ -1,0 +1,193 @@
+// A session played in the window host under a virtual X server, with real
+// X input events, and its headless replay: the same frames and the same
+// files.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "host_headless.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+using test::ChildProcess;
+using test::GameFolder;
+using test::RunResult;
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The game files of a folder by name, with their content.
+std::map<std::string, std::string> game_files(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_whole(entry.path());
+    return files;
+}
+
+// A virtual X server and xdotool driving the game's window on it.
+class VirtualDesktop {
+public:
+    VirtualDesktop() {
+        int display_pipe[2];
+        if (pipe(display_pipe) != 0) return;
+        server_.emplace("/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]), "-screen",
+                                                                  "0", "1280x1024x24", "-nolisten", "tcp"});
+        close(display_pipe[1]);
+        char c = 0;
+        std::string number;
+        while (read(display_pipe[0], &c, 1) == 1 && c != '\n') number += c;
+        close(display_pipe[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~VirtualDesktop() {
+        if (server_) {
+            server_->signal(SIGTERM);
+            server_->finish();
+        }
+    }
+    const std::string& display() const { return display_; }
+
+    std::string xdotool(const std::vector<std::string>& args) const {
+        return ChildProcess("/usr/bin/xdotool", args, {"DISPLAY=" + display_}).finish().out;
+    }
+    // The window once its title is `title`, or empty after `seconds`.
+    std::string wait_for_window(const std::string& title, int seconds = 60) const {
+        for (int i = 0; i < seconds * 5; ++i) {
+            std::istringstream found(xdotool({"search", "--name", "^" + title + "$"}));
+            std::string id;
+            if (found >> id) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
+
+private:
+    std::optional<ChildProcess> server_;
+    std::string display_;
+};
+
+// Where a pointer position in driver coordinates lies in the window: the
+// 4:3 picture letterboxed into the window's size.
+struct WindowPicture {
+    int width = 0, height = 0;
+
+    static WindowPicture of(const VirtualDesktop& desktop, const std::string& window) {
+        WindowPicture picture;
+        std::istringstream lines(desktop.xdotool({"getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("WIDTH=")) picture.width = std::stoi(line.substr(6));
+            if (line.starts_with("HEIGHT=")) picture.height = std::stoi(line.substr(7));
+        }
+        return picture;
+    }
+    // driver_height: 200 in the 320 x 200 mode, 480 in 640 x 480.
+    std::vector<std::string> at(int x, int y, int driver_height) const {
+        const double scale = std::min(width / 640.0, height / 480.0);
+        const double left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
+        const double plane_y = (y + 0.5) * 480.0 / driver_height;
+        return {std::to_string(static_cast<int>(left + (x + 0.5) * scale)),
+                std::to_string(static_cast<int>(top + plane_y * scale))};
+    }
+};
+
+void pause_for(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFiles) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    VirtualDesktop desktop;
+    ASSERT_FALSE(desktop.display().empty()) << "Xvfb gave no display";
+
+    GameFolder folder;
+    const std::filesystem::path records = folder.path() / "records";
+    std::filesystem::create_directory(records);
+    ChildProcess game("VT_M",
+                      {"--record", (records / "session.txt").string(), "--frame-hashes", (records / "window.hashes").string()},
+                      {"DISPLAY=" + desktop.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                       "ASAN_OPTIONS=detect_leaks=0"});
+    const std::string window = desktop.wait_for_window("VT_M");
+    ASSERT_FALSE(window.empty()) << "no window named VT_M";
+    desktop.xdotool({"windowfocus", "--sync", window});
+    const WindowPicture picture = WindowPicture::of(desktop, window);
+    ASSERT_GT(picture.width, 0);
+    auto click = [&](int x, int y, int driver_height) {
+        std::vector<std::string> args = {"mousemove", "--window", window};
+        for (const std::string& a : picture.at(x, y, driver_height)) args.push_back(a);
+        desktop.xdotool(args);
+        pause_for(300);
+        desktop.xdotool({"click", "1"});
+        pause_for(1200);
+    };
+
+    // A new pilot, BEGIN, instant action launched, a little flight, the exit
+    // dialog answered, back to the command center and its EXIT.
+    pause_for(1500);
+    desktop.xdotool({"type", "--delay", "120", "bob"});
+    desktop.xdotool({"key", "BackSpace"});
+    desktop.xdotool({"type", "b"});
+    desktop.xdotool({"key", "Return"});
+    pause_for(1500);
+    click(400, 5, 200);
+    ASSERT_FALSE(desktop.wait_for_window("VX_M").empty()) << "BEGIN did not start VX_M";
+    pause_for(1500);
+    click(50, 165, 200);
+    click(50, 165, 200);
+    click(50, 195, 200);
+    ASSERT_FALSE(desktop.wait_for_window("ZEK2").empty()) << "LAUNCH did not start ZEK2";
+    pause_for(1000);
+    for (int step = 0; step < 6; ++step) {
+        desktop.xdotool({"mousemove_relative", "--", std::to_string(step % 2 ? -40 : 60), std::to_string(step % 3 - 1)});
+        pause_for(250);
+    }
+    desktop.xdotool({"key", "Tab"});
+    pause_for(1500);
+    desktop.xdotool({"key", "Escape"});
+    pause_for(800);
+    desktop.xdotool({"type", "y"});
+    ASSERT_FALSE(desktop.wait_for_window("VX_M").empty()) << "the exit dialog did not end the mission";
+    pause_for(1500);
+    click(50, 5, 200);
+    ASSERT_FALSE(desktop.wait_for_window("VT_M").empty()) << "the exit button did not start VT_M";
+    pause_for(1500);
+    click(318, 14, 200);
+    const RunResult played = game.finish({}, std::chrono::seconds(60));
+    ASSERT_EQ(played.status, 0) << "EXIT did not end the system: " << played.err;
+
+    const std::string script = read_whole(records / "session.txt");
+    const std::string window_hashes = read_whole(records / "window.hashes");
+    std::filesystem::remove_all(records);
+    const std::map<std::string, std::string> played_files = game_files(folder.path());
+    EXPECT_GT(std::count(window_hashes.begin(), window_hashes.end(), '\n'), 200) << window_hashes;
+    ASSERT_TRUE(played_files.count("BOB.PLT")) << script;
+    for (const char* program : {"VT_M", "VX_M", "ZEK2"})
+        EXPECT_NE(script.find(std::string("\nexpect ") + program + "\n"), std::string::npos) << program;
+
+    GameFolder replay_folder;
+    std::ostringstream replay_hashes;
+    HeadlessOptions options;
+    options.frame_hashes = &replay_hashes;
+    const RunResult replayed = test::run_script("VT_M", script, options);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
+    EXPECT_EQ(replay_hashes.str(), window_hashes);
+    EXPECT_EQ(game_files(replay_folder.path()), played_files);
+}
+
+}  // namespace
+}  // namespace vx
