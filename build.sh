@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev)
 
 install_packages() {
     local missing=()
@@ -41,6 +41,12 @@ test)
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
     ctest --test-dir build-test -j"$jobs" --output-on-failure
+    # The file readers under libFuzzer (clang): each target replays its seeds,
+    # then fuzzes for a bounded time.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON \
+        -DVX_TESTS=OFF -DVX_BENCH=OFF
+    cmake --build build-fuzz -j"$jobs" --target fuzz_targets game_data
+    fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
     ;;
 *)
     echo "usage: $0 play | test" >&2
