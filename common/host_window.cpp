@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -12,19 +14,18 @@
 #include "audio_mixer.h"
 #include "host_environment.h"
 #include "png_writer.h"
-#include "session_record.h"
 #include "present.h"
+#include "rounding.h"
+#include "session_record.h"
+#include "window_input.h"
 
 namespace vx {
 
 namespace {
 
-// The picture is presented on a 640 x 480 plane (4:3), letterboxed into the
-// window; both modes fill the whole plane.
-constexpr int plane_width = 640;
-constexpr int plane_height = 480;
-constexpr int audio_rate = 44100;
-constexpr auto unpaced_frame = std::chrono::microseconds(1000000 / 35 + 1);
+constexpr int audio_rate = 48000;
+constexpr int audio_block = 512;
+constexpr std::int64_t micros_per_day = 86400LL * 1000000;
 
 // Microseconds since local midnight from the system time.
 std::int64_t micros_since_midnight() {
@@ -42,12 +43,6 @@ std::int64_t micros_since_midnight() {
 // Ticks of 65536 / 1193182 s in a span of microseconds.
 std::int64_t ticks_of_micros(std::int64_t micros) { return micros * 1193182 / (65536LL * 1000000); }
 
-// The clock of the machine, read now.
-std::int64_t real_clock_ticks() { return ticks_of_micros(micros_since_midnight()) % ticks_per_day; }
-
-// Game-port count of an SDL axis value: 10..190, 100 at rest.
-int game_port_count(int value) { return std::clamp(100 + value * 90 / 32767, 10, 190); }
-
 void audio_callback(void* mixer, Uint8* stream, int bytes) {
     static_cast<AudioMixer*>(mixer)->render(reinterpret_cast<std::int16_t*>(stream), bytes / 2);
 }
@@ -58,45 +53,57 @@ constexpr std::array<const char*, 16> arrow = {
     "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",  "XoX XooX",  "XX  XooX",  "     XooX", "      XX",
 };
 
+// The first shot-NNNN.png of the current folder that does not exist yet;
+// empty when all are taken.
+std::string free_screenshot_name() {
+    for (int n = 1; n <= 9999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "shot-%04d.png", n);
+        std::error_code error;
+        if (!std::filesystem::exists(name, error) && !error) return name;
+    }
+    return {};
+}
+
 }  // namespace
 
 WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    window_ = SDL_CreateWindow("VX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    int scale = 1;
+    if (options_.window_scale) {
+        scale = *options_.window_scale;
+    } else {
+        SDL_Rect desktop{};
+        if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = default_window_scale(desktop.w, desktop.h);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("VX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * plane_width,
+                               scale * plane_height, flags);
+    // Vsync, unless frames are to run as fast as they can.
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, options_.fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) {
         const std::string error = SDL_GetError();
         if (window_) SDL_DestroyWindow(window_);
         SDL_Quit();
         throw std::runtime_error("cannot open the window: " + error);
     }
-    SDL_RenderSetLogicalSize(renderer_, plane_width, plane_height);
+    SDL_SetWindowMinimumSize(window_, 320, 240);
     texture_low_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
     texture_high_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+    for (SDL_Texture* t : {texture_low_, texture_high_})
+        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     // The screens draw their own pointer; the driver's is drawn by present.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     // Without a joystick subsystem the game reads no joystick.
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) open_joystick();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) open_joystick();
+    if (options_.sound) open_audio();
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        mixer_ = std::make_unique<AudioMixer>(audio_rate);
-        SDL_AudioSpec wanted{}, got{};
-        wanted.freq = audio_rate;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 1;
-        wanted.samples = 1024;
-        wanted.callback = audio_callback;
-        wanted.userdata = mixer_.get();
-        audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
-        if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
-        else mixer_.reset();
-    }
+    if (options_.fps > 0) unpaced_frame_ = std::chrono::microseconds(1000000 / options_.fps + 1);
     last_boundary_ = std::chrono::steady_clock::now();
-    clock_ = real_clock_ticks();
+    clock_ = game_clock_ticks();
     if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
     if (options_.record) recorder_.emplace(*options_.record, keys_, clock_);
 }
@@ -104,9 +111,9 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
 WindowHost::~WindowHost() {
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
     mixer_.reset();
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (texture_low_) SDL_DestroyTexture(texture_low_);
-    if (texture_high_) SDL_DestroyTexture(texture_high_);
+    close_joystick();
+    for (SDL_Texture* t : {texture_low_, texture_high_, prescaled_})
+        if (t) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -114,24 +121,30 @@ WindowHost::~WindowHost() {
 
 // --- time
 
+std::int64_t WindowHost::game_micros() const {
+    return ((micros_since_midnight() - held_micros_) % micros_per_day + micros_per_day) % micros_per_day;
+}
+
+std::int64_t WindowHost::game_clock_ticks() const { return ticks_of_micros(game_micros()) % ticks_per_day; }
+
 // The programs read the clock as it was at the last boundary, so that what
 // they see depends only on the boundaries (and a recording can give it back).
 std::int64_t WindowHost::clock_ticks() { return clock_; }
 
 void WindowHost::wait_tick() {
-    const std::int64_t start = real_clock_ticks();
+    const std::int64_t start = game_clock_ticks();
     // Sleep to the start of the next tick, then in short steps until the
     // clock shows it (the system clock may be coarse).
     const std::int64_t next_tick_micros = ((start + 1) * 65536LL * 1000000 + 1193181) / 1193182;
-    const std::int64_t wait = next_tick_micros - micros_since_midnight();
+    const std::int64_t wait = next_tick_micros - game_micros();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(wait, 60000)));
-    while (real_clock_ticks() == start) SDL_Delay(1);
+    while (game_clock_ticks() == start) SDL_Delay(1);
     boundary();
     record_boundary(BoundaryKind::tick);
 }
 
 void WindowHost::frame_boundary() {
-    std::this_thread::sleep_until(last_boundary_ + unpaced_frame);
+    if (options_.fps > 0) std::this_thread::sleep_until(last_boundary_ + unpaced_frame_);
     boundary();
     record_boundary(BoundaryKind::frame);
 }
@@ -141,8 +154,27 @@ void WindowHost::boundary() {
     last_boundary_ = std::chrono::steady_clock::now();
     present();
     pump_events();
-    clock_ = real_clock_ticks();
+    if (!has_focus_ && options_.pause_without_focus && !quit_requested_) hold_without_focus();
+    clock_ = game_clock_ticks();
     if (quit_requested_) throw SystemEnd{0};
+}
+
+// The program stands at this boundary until the window has the focus again
+// or is closed; the time spent here is taken off the game's clock, and the
+// sound is paused with it.
+void WindowHost::hold_without_focus() {
+    const auto start = std::chrono::steady_clock::now();
+    if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
+    while (!has_focus_ && !quit_requested_) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100)) handle_event(event);
+        // Keeps the picture whole when the window is uncovered or resized.
+        present();
+    }
+    if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
+    const auto now = std::chrono::steady_clock::now();
+    held_micros_ += std::chrono::duration_cast<std::chrono::microseconds>(now - start).count();
+    last_boundary_ = now;
 }
 
 // --- picture
@@ -157,17 +189,19 @@ WindowHost::Frame WindowHost::read_frame() {
     Frame frame;
     SDL_GetRendererOutputSize(renderer_, &frame.width, &frame.height);
     frame.argb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
-    // The whole window, bars included: drop the logical plane while reading.
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    SDL_RenderSetScale(renderer_, 1, 1);
-    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.argb.data(), frame.width * 4);
-    SDL_RenderSetLogicalSize(renderer_, plane_width, plane_height);
     return frame;
 }
 
-// The surface through the palette into the texture of its size, stretched
-// over the plane, and the driver's pointer on top.
+PictureLayout WindowHost::layout() const {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return picture_layout(width, height, surface_.width(), surface_.height(), options_.integer_scaling);
+}
+
+// The surface through the palette into the texture of its size, with the
+// driver's pointer on top; then nearest-neighbour to whole multiples and,
+// where the picture's place is no whole multiple, linear from there.
 void WindowHost::draw_frame() {
     const Surface& s = surface_;
     SDL_Texture* texture = s.mode() == ScreenMode::low ? texture_low_ : texture_high_;
@@ -175,31 +209,62 @@ void WindowHost::draw_frame() {
     int pitch = 0;
     if (texture && SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
         convert_frame(s, static_cast<std::uint32_t*>(locked), pitch / 4);
+        if (pointer_shown_) draw_pointer(static_cast<std::uint32_t*>(locked), pitch / 4);
         SDL_UnlockTexture(texture);
+    }
+    const PictureLayout l = layout();
+    const SDL_Rect dest{l.dest.x, l.dest.y, l.dest.w, l.dest.h};
+    const int prescaled_width = s.width() * l.prescale_x, prescaled_height = s.height() * l.prescale_y;
+    if (l.linear && (prescaled_width != prescaled_width_ || prescaled_height != prescaled_height_)) {
+        if (prescaled_) SDL_DestroyTexture(prescaled_);
+        prescaled_ = SDL_RenderTargetSupported(renderer_)
+                         ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             prescaled_width, prescaled_height)
+                         : nullptr;
+        if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+        prescaled_width_ = prescaled_width;
+        prescaled_height_ = prescaled_height;
+    }
+    const bool two_steps = l.linear && prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0;
+    if (two_steps && texture) {
+        SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture) SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-    if (pointer_shown_) draw_pointer();
+    if (two_steps) SDL_RenderCopy(renderer_, prescaled_, nullptr, &dest);
+    else if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &dest);
 }
 
-// The driver's arrow at the pointer, in pixels of the current mode.
-void WindowHost::draw_pointer() {
-    const int scale_x = plane_width / surface_.width();
-    const int pixel_x = pointer_x_ / scale_x;
-    const int pixel_y = pointer_y_ * surface_.height() / plane_height;
+// The driver's arrow at the pointer, in pixels of the current mode, into the
+// converted picture (the surface itself is left alone).
+void WindowHost::draw_pointer(std::uint32_t* pixels, int pitch_pixels) const {
+    const MouseReading at = plane_pointer_reading(pointer_.x, pointer_.y, 0, surface_);
+    const int pixel_x = at.x * surface_.width() / plane_width;
+    const int pixel_y = at.y;
     for (std::size_t row = 0; row < arrow.size(); ++row) {
+        const int y = pixel_y + static_cast<int>(row);
+        if (y >= surface_.height()) break;
         for (int column = 0; arrow[row][column] != '\0'; ++column) {
+            const int x = pixel_x + column;
             const char c = arrow[row][column];
-            if (c == ' ') continue;
-            const Uint8 level = c == 'X' ? 0 : 255;
-            SDL_SetRenderDrawColor(renderer_, level, level, level, 255);
-            const int x = pixel_x + column, y = pixel_y + static_cast<int>(row);
-            SDL_Rect r{x * scale_x, y * plane_height / surface_.height(), scale_x,
-                       (y + 1) * plane_height / surface_.height() - y * plane_height / surface_.height()};
-            SDL_RenderFillRect(renderer_, &r);
+            if (c == ' ' || x >= surface_.width()) continue;
+            pixels[static_cast<std::ptrdiff_t>(y) * pitch_pixels + x] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
         }
     }
+}
+
+void WindowHost::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The surface at its own size with its palette, into the game folder.
+void WindowHost::write_screenshot() {
+    const std::string name = free_screenshot_name();
+    const std::string error = name.empty() ? "no free screenshot name" : write_surface_png(name, surface_);
+    if (error.empty()) std::cout << "Screenshot " << name << '\n' << std::flush;
+    else std::cerr << "Screenshot failed: " << error << '\n';
 }
 
 // --- events
@@ -207,125 +272,218 @@ void WindowHost::draw_pointer() {
 void WindowHost::pump_events() {
     buttons_pressed_ = 0;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT: quit_requested_ = true; break;
-        case SDL_TEXTINPUT: {
-            // UTF-8 as typed; characters of Latin-1 become one key each.
-            const unsigned char* t = reinterpret_cast<const unsigned char*>(event.text.text);
-            for (std::size_t i = 0; t[i];) {
-                if (t[i] < 0x80) {
-                    if (t[i] >= 32) keys_.push(std::string(1, static_cast<char>(t[i])));
-                    ++i;
-                } else if ((t[i] == 0xC2 || t[i] == 0xC3) && (t[i + 1] & 0xC0) == 0x80) {
-                    keys_.push(std::string(1, static_cast<char>(((t[i] & 0x03) << 6) | (t[i + 1] & 0x3F))));
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            break;
-        }
-        case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER: keys_.push("\r"); break;
-            case SDLK_ESCAPE: keys_.push("\x1b"); break;
-            case SDLK_BACKSPACE: keys_.push("\b"); break;
-            case SDLK_TAB: keys_.push("\t"); break;
-            case SDLK_UP: keys_.push(extended_key(72)); break;
-            case SDLK_DOWN: keys_.push(extended_key(80)); break;
-            case SDLK_LEFT: keys_.push(extended_key(75)); break;
-            case SDLK_RIGHT: keys_.push(extended_key(77)); break;
-            default:
-                if (event.key.keysym.sym >= SDLK_F1 && event.key.keysym.sym <= SDLK_F10)
-                    keys_.push(extended_key(59 + (event.key.keysym.sym - SDLK_F1)));
-                break;
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (pointer_mode_ == PointerMode::relative) {
-                pointer_x_ += event.motion.xrel;
-                pointer_y_ += event.motion.yrel;
-            } else {
-                pointer_x_ = event.motion.x;
-                pointer_y_ = event.motion.y;
-            }
-            pointer_x_ = std::clamp(pointer_x_, 0, plane_width - 1);
-            pointer_y_ = std::clamp(pointer_y_, 0, plane_height - 1);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const int bit = event.button.button == SDL_BUTTON_LEFT    ? 1
-                            : event.button.button == SDL_BUTTON_RIGHT ? 2
-                            : event.button.button == SDL_BUTTON_MIDDLE ? 4
-                                                                       : 0;
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                buttons_held_ |= bit;
-                buttons_pressed_ |= bit;
-            } else {
-                buttons_held_ &= ~bit;
-            }
-            break;
-        }
-        case SDL_JOYDEVICEADDED:
-            if (!joystick_) open_joystick();
-            break;
-        case SDL_JOYDEVICEREMOVED:
-            if (joystick_ && event.jdevice.which == SDL_JoystickInstanceID(joystick_)) {
-                SDL_JoystickClose(joystick_);
-                joystick_ = nullptr;
-                open_joystick();
-            }
-            break;
-        case SDL_JOYBUTTONDOWN:
-            if (event.jbutton.button < 2) joystick_latched_[event.jbutton.button] = true;
-            if (event.jbutton.button < 2 && recorder_) recorder_->joystick_pressed(event.jbutton.button + 1);
-            break;
-        default: break;
-        }
-    }
+    while (SDL_PollEvent(&event)) handle_event(event);
     buttons_reported_ = buttons_held_ | buttons_pressed_;
+}
+
+void WindowHost::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: quit_requested_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            has_focus_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            has_focus_ = false;
+            capture_mouse(false);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        for (const std::string& key : typed_keys(event.text.text)) keys_.push(key);
+        break;
+    case SDL_KEYDOWN: handle_key(event); break;
+    case SDL_MOUSEMOTION: handle_motion(event); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: handle_button(event); break;
+    case SDL_JOYDEVICEADDED:
+        if (!joystick_) open_joystick();
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        if (joystick_ && event.jdevice.which == SDL_JoystickInstanceID(joystick_)) {
+            close_joystick();
+            open_joystick();
+        }
+        break;
+    case SDL_JOYBUTTONDOWN:
+        // A game controller's buttons come by name instead.
+        if (!controller_ && joystick_ && event.jbutton.which == SDL_JoystickInstanceID(joystick_) &&
+            event.jbutton.button < 2) {
+            joystick_latched_[event.jbutton.button] = true;
+            if (recorder_) recorder_->joystick_pressed(event.jbutton.button + 1);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (controller_ && event.cbutton.which == SDL_JoystickInstanceID(joystick_) &&
+            (event.cbutton.button == SDL_CONTROLLER_BUTTON_A || event.cbutton.button == SDL_CONTROLLER_BUTTON_B)) {
+            const int button = event.cbutton.button == SDL_CONTROLLER_BUTTON_A ? 0 : 1;
+            joystick_latched_[button] = true;
+            if (recorder_) recorder_->joystick_pressed(button + 1);
+        }
+        break;
+    case SDL_AUDIODEVICEREMOVED:
+        if (!event.adevice.iscapture && audio_device_ != 0 && event.adevice.which == audio_device_) {
+            SDL_CloseAudioDevice(audio_device_);
+            audio_device_ = 0;
+            mixer_.reset();
+            report_no_sound("the audio device was removed");
+        }
+        break;
+    default: break;
+    }
+}
+
+void WindowHost::handle_key(const SDL_Event& event) {
+    const KeyTranslation t = translate_key(event.key.keysym);
+    if (!t.key.empty()) keys_.push(t.key);
+    if (event.key.repeat) return;
+    switch (t.command) {
+    case WindowCommand::toggle_fullscreen: toggle_fullscreen(); break;
+    case WindowCommand::release_mouse: capture_mouse(false); break;
+    case WindowCommand::screenshot: write_screenshot(); break;
+    case WindowCommand::none: break;
+    }
+}
+
+void WindowHost::handle_motion(const SDL_Event& event) {
+    if (pointer_mode_ == PointerMode::absolute) {
+        pointer_ = window_to_plane(event.motion.x, event.motion.y);
+        return;
+    }
+    // A released mouse leaves the virtual pointer where it is.
+    if (!mouse_captured_) return;
+    motion_left_x_ += event.motion.xrel * static_cast<double>(options_.mouse_speed);
+    motion_left_y_ += event.motion.yrel * static_cast<double>(options_.mouse_speed);
+    const int dx = round_even(motion_left_x_), dy = round_even(motion_left_y_);
+    motion_left_x_ -= dx;
+    motion_left_y_ -= dy;
+    pointer_.x = std::clamp(pointer_.x + dx, 0, plane_width - 1);
+    pointer_.y = std::clamp(pointer_.y + dy, 0, plane_height - 1);
+}
+
+void WindowHost::handle_button(const SDL_Event& event) {
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (pointer_mode_ == PointerMode::relative && !mouse_captured_) {
+        // The click that takes the mouse back is not the game's.
+        if (down) capture_mouse(true);
+        return;
+    }
+    const int bit = event.button.button == SDL_BUTTON_LEFT     ? 1
+                    : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                    : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                               : 0;
+    if (down) {
+        buttons_held_ |= bit;
+        buttons_pressed_ |= bit;
+    } else {
+        buttons_held_ &= ~bit;
+    }
+}
+
+PlanePoint WindowHost::window_to_plane(int x, int y) const {
+    // Window coordinates to output pixels (they differ on high-density
+    // displays), then onto the plane.
+    int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    if (window_width > 0 && window_height > 0) {
+        x = static_cast<int>(std::int64_t{x} * output_width / window_width);
+        y = static_cast<int>(std::int64_t{y} * output_height / window_height);
+    }
+    return plane_point(layout().dest, x, y);
 }
 
 // --- mouse
 
-MouseReading WindowHost::mouse() {
-    return plane_pointer_reading(pointer_x_, pointer_y_, buttons_reported_, surface_);
-}
+MouseReading WindowHost::mouse() { return plane_pointer_reading(pointer_.x, pointer_.y, buttons_reported_, surface_); }
 
 void WindowHost::set_pointer_mode(PointerMode mode) {
     pointer_mode_ = mode;
-    SDL_SetRelativeMouseMode(mode == PointerMode::relative ? SDL_TRUE : SDL_FALSE);
+    capture_mouse(mode == PointerMode::relative && has_focus_);
+}
+
+void WindowHost::capture_mouse(bool captured) {
+    captured = captured && pointer_mode_ == PointerMode::relative;
+    mouse_captured_ = captured;
+    motion_left_x_ = motion_left_y_ = 0;
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
 }
 
 // The driver's reset centres the pointer, also the virtual one of relative
 // mode.
 void WindowHost::reset_pointer() {
-    pointer_x_ = plane_width / 2;
-    pointer_y_ = plane_height / 2;
+    pointer_ = {pointer_reset_x, pointer_reset_y};
     if (recorder_) recorder_->pointer_reset();
 }
 
 // --- joystick
 
 void WindowHost::open_joystick() {
-    for (int i = 0; i < SDL_NumJoysticks() && !joystick_; ++i) joystick_ = SDL_JoystickOpen(i);
+    for (int i = 0; i < SDL_NumJoysticks() && !joystick_; ++i) {
+        if (SDL_IsGameController(i)) {
+            controller_ = SDL_GameControllerOpen(i);
+            if (controller_) joystick_ = SDL_GameControllerGetJoystick(controller_);
+        } else {
+            joystick_ = SDL_JoystickOpen(i);
+        }
+    }
+    joystick_latched_[0] = joystick_latched_[1] = false;
+}
+
+void WindowHost::close_joystick() {
+    if (controller_) SDL_GameControllerClose(controller_);
+    else if (joystick_) SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
+    joystick_ = nullptr;
 }
 
 int WindowHost::joystick_axis(int n) {
-    if (!joystick_ || n < 0 || n >= 4 || n >= SDL_JoystickNumAxes(joystick_)) return 0;
+    if (!joystick_ || n < 0 || n >= 4) return 0;
+    if (controller_) {
+        constexpr SDL_GameControllerAxis axes[4] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                    SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
+        return game_port_count(SDL_GameControllerGetAxis(controller_, axes[n]));
+    }
+    if (n >= SDL_JoystickNumAxes(joystick_)) return 0;
     return game_port_count(SDL_JoystickGetAxis(joystick_, n));
 }
 
 bool WindowHost::joystick_button(int n) {
     const int button = n < 4 ? 0 : 1;
     if (n == 0 || n == 4) return std::exchange(joystick_latched_[button], false);
-    if (n == 1 || n == 5) return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
-    return false;
+    if (n != 1 && n != 5) return false;
+    if (controller_)
+        return SDL_GameControllerGetButton(controller_, button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B) != 0;
+    return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
 }
 
 // --- sound
+
+void WindowHost::open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        report_no_sound(SDL_GetError());
+        return;
+    }
+    mixer_ = std::make_unique<AudioMixer>(audio_rate);
+    SDL_AudioSpec wanted{}, got{};
+    wanted.freq = audio_rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = audio_block;
+    wanted.callback = audio_callback;
+    wanted.userdata = mixer_.get();
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (audio_device_ == 0) {
+        mixer_.reset();
+        report_no_sound(SDL_GetError());
+        return;
+    }
+    SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+void WindowHost::report_no_sound(const std::string& why) {
+    if (no_sound_reported_) return;
+    no_sound_reported_ = true;
+    std::cerr << "No sound: " << why << '\n';
+}
 
 void WindowHost::opl_write(int reg, int value) {
     if (mixer_) mixer_->opl_write(reg, value);
@@ -358,13 +516,14 @@ std::uint32_t WindowHost::random_seed() {
 void WindowHost::program_started(const std::string& name, const Program&) {
     program_name_ = name;
     SDL_SetWindowTitle(window_, name.c_str());
-    SDL_SetRelativeMouseMode(SDL_FALSE);
     pointer_mode_ = PointerMode::absolute;
+    capture_mouse(false);
     pointer_shown_ = false;
 }
 
 void WindowHost::show_fatal(const std::string& message) {
     std::cerr << message << '\n';
+    capture_mouse(false);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), window_);
 }
 
@@ -374,8 +533,8 @@ void WindowHost::show_fatal(const std::string& message) {
 InputState WindowHost::input_state() {
     InputState input;
     input.pointer_on_plane = true;
-    input.pointer_x = pointer_x_;
-    input.pointer_y = pointer_y_;
+    input.pointer_x = pointer_.x;
+    input.pointer_y = pointer_.y;
     input.buttons = buttons_reported_;
     for (int n = 0; n < 4; ++n) input.axes[static_cast<std::size_t>(n)] = joystick_axis(n);
     input.joystick_held = {joystick_button(1), joystick_button(5)};

@@ -1,8 +1,9 @@
 #pragma once
 // The window host: SDL2. One resizable window shows the surface at 4:3
-// (320 x 200 stretched, 640 x 480 with square pixels), letterboxed, scaled
-// nearest-neighbour; the real clock; keyboard, mouse and joystick from SDL;
-// one audio stream from the OPL2 emulation and the digitised voice.
+// (320 x 200 with pixels 1.2 times taller than wide, 640 x 480 with square
+// pixels), letterboxed, crisp (window_picture.h); the real clock, held while
+// the window has no focus; keyboard, mouse and joystick from SDL; one audio
+// stream from the OPL2 emulation and the digitised voice.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,11 +14,14 @@
 #include "host.h"
 #include "program.h"
 #include "session_record.h"
+#include "window_picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct _SDL_Joystick;
+struct _SDL_GameController;
+union SDL_Event;
 
 namespace vx {
 
@@ -31,6 +35,20 @@ struct WindowOptions {
     // frame-hash lines (--frame-hashes); none when null.
     std::ostream* record = nullptr;
     std::ostream* frame_hashes = nullptr;
+
+    bool fullscreen = false;
+    // The window starts at scale x 640 by scale x 480; by default the
+    // largest that fits the desktop.
+    std::optional<int> window_scale;
+    bool integer_scaling = false;
+    // Unpaced combat frames a second at most; 0 for no limit (and no vsync).
+    int fps = 35;
+    // Hold the program while the window has no focus.
+    bool pause_without_focus = true;
+    // Factor of the mouse's relative motion in combat.
+    float mouse_speed = 1.0f;
+    // Open an audio device.
+    bool sound = true;
 };
 
 class WindowHost : public Host {
@@ -70,16 +88,39 @@ public:
     };
     Frame read_frame();
     SDL_Window* window() const { return window_; }
+    // Whether an audio device plays the sound.
+    bool sound_open() const { return audio_device_ != 0; }
+    // Whether the mouse is captured for relative motion.
+    bool mouse_captured() const { return mouse_captured_; }
 
 private:
-    // Presents the surface, takes the pending events, and ends the system
-    // when the window was closed.
+    // Presents the surface, takes the pending events, holds the program
+    // while the window has no focus, and ends the system when the window
+    // was closed.
     void boundary();
+    void hold_without_focus();
     void present();
     void draw_frame();
-    void draw_pointer();
+    void draw_pointer(std::uint32_t* pixels, int pitch_pixels) const;
     void pump_events();
+    void handle_event(const SDL_Event& event);
+    void handle_key(const SDL_Event& event);
+    void handle_motion(const SDL_Event& event);
+    void handle_button(const SDL_Event& event);
+    // The picture's place in the renderer's output.
+    PictureLayout layout() const;
+    // A window point (in window coordinates) on the plane.
+    PlanePoint window_to_plane(int x, int y) const;
+    void capture_mouse(bool captured);
+    void toggle_fullscreen();
+    void write_screenshot();
+    void open_audio();
+    void report_no_sound(const std::string& why);
     void open_joystick();
+    void close_joystick();
+    // The game's clock: the time of day less the time held without focus.
+    std::int64_t game_micros() const;
+    std::int64_t game_clock_ticks() const;
     // Session recording: the input as the programs will read it, and the
     // recorder's call at the end of each boundary.
     InputState input_state();
@@ -88,27 +129,42 @@ private:
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    // One streaming texture per mode size.
+    // One streaming texture per mode size, and the target of the
+    // nearest-neighbour step (recreated when its size changes).
     SDL_Texture* texture_low_ = nullptr;
     SDL_Texture* texture_high_ = nullptr;
+    SDL_Texture* prescaled_ = nullptr;
+    int prescaled_width_ = 0, prescaled_height_ = 0;
+
     unsigned audio_device_ = 0;
+    bool no_sound_reported_ = false;
     std::unique_ptr<AudioMixer> mixer_;
+
+    // The game-port stick: a game controller, or else a plain joystick.
+    _SDL_GameController* controller_ = nullptr;
     _SDL_Joystick* joystick_ = nullptr;
+    bool joystick_latched_[2] = {false, false};
 
     bool quit_requested_ = false;
+    bool has_focus_ = true;
     // When the last boundary was reached: an unpaced frame lasts from there.
     std::chrono::steady_clock::time_point last_boundary_;
+    std::chrono::steady_clock::duration unpaced_frame_{};
+    // Time held without focus, taken off the clock.
+    std::int64_t held_micros_ = 0;
 
-    // The pointer in presentation coordinates, 640 x 480 whatever the mode.
-    int pointer_x_ = 320, pointer_y_ = 240;
+    // The pointer on the 640 x 480 plane, whatever the mode; in relative
+    // mode moved by the mouse's motion, the fractions kept.
+    PlanePoint pointer_{pointer_reset_x, pointer_reset_y};
+    double motion_left_x_ = 0, motion_left_y_ = 0;
     PointerMode pointer_mode_ = PointerMode::absolute;
+    bool mouse_captured_ = false;
     bool pointer_shown_ = false;
     // Buttons held, and buttons pressed since the last boundary (so that a
     // click shorter than a tick is still seen once).
     int buttons_held_ = 0;
     int buttons_pressed_ = 0;
     int buttons_reported_ = 0;
-    bool joystick_latched_[2] = {false, false};
 
     // The clock the programs read: taken at each boundary.
     std::int64_t clock_ = 0;

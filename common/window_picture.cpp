@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "rounding.h"
-
 namespace vx {
 
 namespace {
@@ -49,8 +47,10 @@ PictureLayout picture_layout(int output_width, int output_height, int surface_wi
         }
     }
     layout.dest = fit_4_to_3(output_width, output_height);
-    layout.prescale_x = std::max(1, layout.dest.w / surface_width);
-    layout.prescale_y = std::max(1, layout.dest.h / surface_height);
+    // The smallest whole multiples that cover dest: the linear step then
+    // only shrinks, blending at most one window pixel at each edge.
+    layout.prescale_x = std::max(1, (layout.dest.w + surface_width - 1) / surface_width);
+    layout.prescale_y = std::max(1, (layout.dest.h + surface_height - 1) / surface_height);
     layout.linear = layout.prescale_x * surface_width != layout.dest.w || layout.prescale_y * surface_height != layout.dest.h;
     return layout;
 }
@@ -63,20 +63,8 @@ PlanePoint plane_point(const Rect& dest, int x, int y) {
     if (dest.w <= 0 || dest.h <= 0) return {};
     const std::int64_t inside_x = std::clamp(x - dest.x, 0, dest.w - 1);
     const std::int64_t inside_y = std::clamp(y - dest.y, 0, dest.h - 1);
-    return {static_cast<int>((2 * inside_x + 1) * plane_width * plane_unit / (2 * std::int64_t{dest.w})),
-            static_cast<int>((2 * inside_y + 1) * plane_height * plane_unit / (2 * std::int64_t{dest.h}))};
-}
-
-PlanePoint moved_on_plane(PlanePoint point, double dx, double dy) {
-    return {round_clamped(point.x + dx * plane_unit, 0, plane_width * plane_unit - 1),
-            round_clamped(point.y + dy * plane_unit, 0, plane_height * plane_unit - 1)};
-}
-
-MouseReading driver_position(PlanePoint point, ScreenMode mode) {
-    MouseReading reading;
-    reading.x = point.x / plane_unit;
-    reading.y = mode == ScreenMode::low ? point.y * 200 / (plane_height * plane_unit) : point.y / plane_unit;
-    return reading;
+    return {static_cast<int>((2 * inside_x + 1) * plane_width / (2 * std::int64_t{dest.w})),
+            static_cast<int>((2 * inside_y + 1) * plane_height / (2 * std::int64_t{dest.h}))};
 }
 
 }  // namespace vx

@@ -3,9 +3,7 @@
 // picture. The picture is 4:3 in both modes: 640 x 480 with square pixels,
 // 320 x 200 with pixels 1.2 times taller than wide. It is scaled in two
 // steps: nearest-neighbour up to whole multiples of the surface, then a
-// linear stretch to its place, so edges stay crisp without shimmer.
-#include "host.h"
-#include "surface.h"
+// linear step to its place, so edges stay crisp without shimmer.
 
 namespace vx {
 
@@ -21,7 +19,8 @@ struct Rect {
 struct PictureLayout {
     // Where the picture lies in the output; black borders around it.
     Rect dest;
-    // Whole-number nearest-neighbour factors of the first step.
+    // Whole-number nearest-neighbour factors of the first step: the
+    // smallest that cover dest.
     int prescale_x = 1, prescale_y = 1;
     // Whether the second step stretches linearly; false when the prescaled
     // picture is exactly dest.
@@ -42,22 +41,13 @@ PictureLayout picture_layout(int output_width, int output_height, int surface_wi
 // fits an area of the desktop, at least 1.
 int default_window_scale(int desktop_width, int desktop_height);
 
-// A place on the plane in 1/plane_unit of a plane pixel, fine enough that
-// the row of a 320 x 200 picture under a window pixel is exact.
-inline constexpr int plane_unit = 1000;
 struct PlanePoint {
     int x = 0, y = 0;
 };
 
-// The plane point at the centre of output pixel (x, y) for a picture at
-// dest; a point beside the picture is held to its edge.
+// The plane pixel under the centre of output pixel (x, y) for a picture at
+// dest; a point beside the picture is held to its edge. The
+// driver reads it in the coordinates of the mode (plane_pointer_reading).
 PlanePoint plane_point(const Rect& dest, int x, int y);
-
-// Moves a plane point by (dx, dy) plane pixels, held to the plane.
-PlanePoint moved_on_plane(PlanePoint point, double dx, double dy);
-
-// A plane point in the mouse driver's coordinates of the mode: 0..639 x
-// 0..479 in 640 x 480, 0..639 x 0..199 in 320 x 200.
-MouseReading driver_position(PlanePoint point, ScreenMode mode);
 
 }  // namespace vx

@@ -77,5 +77,12 @@ int main(int argc, char** argv) {
     window.seed = parsed.options.seed;
     window.record = files.record_stream();
     window.frame_hashes = files.frame_hash_stream();
+    window.fullscreen = parsed.options.fullscreen;
+    window.window_scale = parsed.options.window_scale;
+    window.integer_scaling = parsed.options.integer_scaling;
+    window.fps = parsed.options.fps;
+    window.pause_without_focus = parsed.options.pause_without_focus;
+    window.mouse_speed = parsed.options.mouse_speed;
+    window.sound = parsed.options.sound;
     return vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program);
 }

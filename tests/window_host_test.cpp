@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <chrono>
 #include <ctime>
@@ -40,40 +41,55 @@ private:
     std::optional<std::string> old_;
 };
 
-class WindowHostTest : public ::testing::Test {
+void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
+    push(e);
+}
+void push_text(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    push(e);
+}
+void push_motion(int x, int y, int xrel = 0, int yrel = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    push(e);
+}
+void push_button(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    push(e);
+}
+void push_focus(const WindowHost& host, bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(host.window());
+    push(e);
+}
+
+// SDL's display-less drivers, for the fixture's life.
+class WindowTest : public ::testing::Test {
 protected:
     EnvironmentSetting video_{"SDL_VIDEODRIVER", "dummy"};
     EnvironmentSetting audio_{"SDL_AUDIODRIVER", "dummy"};
+};
+
+class WindowHostTest : public WindowTest {
+protected:
     WindowHost host;
 
-    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    void push_key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        push(e);
-    }
-    void push_text(const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-        push(e);
-    }
-    void push_motion(int x, int y, int xrel = 0, int yrel = 0) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.xrel = xrel;
-        e.motion.yrel = yrel;
-        push(e);
-    }
-    void push_button(Uint8 button, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        push(e);
-    }
     std::vector<std::string> take_keys() {
         std::vector<std::string> keys;
         for (std::string k = host.keys().poll(); !k.empty(); k = host.keys().poll()) keys.push_back(k);
@@ -242,6 +258,65 @@ TEST_F(WindowHostTest, PictureIsThePaletteColoursAt4To3Letterboxed) {
     EXPECT_EQ(at(100, 300), argb(0, 0, 0));
 }
 
+// Columns of alternating colours, one pixel wide, and rows likewise.
+void draw_stripes(Surface& s) {
+    s.set_palette_rgb(1, 63, 63, 63);
+    for (int x = 0; x < s.width(); x += 2) s.draw_line(x, 0, x, s.height() / 2 - 1, 1);
+    for (int y = s.height() / 2; y < s.height(); y += 2) s.draw_line(0, y, s.width() - 1, y, 1);
+}
+
+TEST_F(WindowHostTest, PixelsStayCrispInTheTwoScalingSteps) {
+    // 320 x 200 in 1280 x 960: four window pixels a column, exactly; 4.8
+    // rows a row, with at most one blended row between two rows.
+    SDL_SetWindowSize(host.window(), 1280, 960);
+    Surface& s = host.surface();
+    s.set_mode(ScreenMode::low);
+    draw_stripes(s);
+    const WindowHost::Frame frame = host.read_frame();
+    ASSERT_EQ(frame.width, 1280);
+    auto at = [&](int x, int y) { return frame.argb[static_cast<std::size_t>(y * frame.width + x)]; };
+    const std::uint32_t white = argb(255, 255, 255), black = argb(0, 0, 0);
+    for (int x = 0; x < 1280; ++x) ASSERT_EQ(at(x, 100), (x / 4) % 2 == 0 ? white : black) << x;
+    int blended = 0, run = 0, shortest_run = 1000;
+    std::uint32_t last = at(0, 480);
+    for (int y = 480; y < 960; ++y) {
+        const std::uint32_t c = at(0, y);
+        if (c != white && c != black) ++blended;
+        if (c == last) ++run;
+        else {
+            if (last == white || last == black) shortest_run = std::min(shortest_run, run);
+            run = 1;
+        }
+        last = c;
+    }
+    EXPECT_LE(blended, 100);     // 100 row boundaries in the lower half
+    EXPECT_GE(shortest_run, 3);  // every row keeps at least 3 pure window rows
+}
+
+TEST_F(WindowTest, IntegerScalingGivesWholeMultiplesInBlackBorders) {
+    WindowOptions options;
+    options.integer_scaling = true;
+    WindowHost host(options);
+    SDL_SetWindowSize(host.window(), 1000, 800);
+    Surface& s = host.surface();
+    s.set_mode(ScreenMode::low);
+    draw_stripes(s);
+    const WindowHost::Frame frame = host.read_frame();
+    ASSERT_EQ(frame.width, 1000);
+    ASSERT_EQ(frame.height, 800);
+    auto at = [&](int x, int y) { return frame.argb[static_cast<std::size_t>(y * frame.width + x)]; };
+    // 3 x 4 window pixels a surface pixel, at (20, 0)..(979, 799).
+    const std::uint32_t white = argb(255, 255, 255), black = argb(0, 0, 0);
+    for (int y = 0; y < 800; y += 7) {
+        for (int x = 0; x < 1000; ++x) {
+            const int sx = (x - 20) / 3, sy = y / 4;
+            const bool inside = x >= 20 && x < 980;
+            const bool lit = inside && (sy < 100 ? sx % 2 == 0 : sy % 2 == 0);
+            ASSERT_EQ(at(x, y), lit ? white : black) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(WindowHostTest, DriverPointerIsDrawnOverThePictureNotIntoTheSurface) {
     SDL_SetWindowSize(host.window(), 640, 480);
     host.surface().set_mode(ScreenMode::high);
@@ -256,6 +331,158 @@ TEST_F(WindowHostTest, DriverPointerIsDrawnOverThePictureNotIntoTheSurface) {
     EXPECT_EQ(at(frame, 100, 50), black);  // its outlined tip
     EXPECT_EQ(at(frame, 120, 55), black);  // beside it
     EXPECT_EQ(host.surface().read_pixel(102, 55), 0);
+}
+
+TEST_F(WindowHostTest, RepeatedKeysRepeatButTheWindowsKeysActOnce) {
+    push_key(SDLK_UP);
+    push_key(SDLK_UP, KMOD_NONE, true);
+    push_key(SDLK_UP, KMOD_NONE, true);
+    push_text("g");
+    push_text("g");
+    host.frame_boundary();
+    EXPECT_EQ(take_keys(), (std::vector<std::string>{extended_key(72), extended_key(72), extended_key(72), "g", "g"}));
+
+    // Alt+Enter: full screen and back, never a key; held down it does not
+    // flicker.
+    push_key(SDLK_RETURN, KMOD_LALT);
+    push_key(SDLK_RETURN, KMOD_LALT, true);
+    host.frame_boundary();
+    EXPECT_NE(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    push_key(SDLK_RETURN, KMOD_LALT);
+    host.frame_boundary();
+    EXPECT_EQ(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_TRUE(take_keys().empty());
+}
+
+TEST_F(WindowHostTest, LosingTheFocusHoldsTheProgramAndItsClock) {
+    host.wait_tick();
+    const std::int64_t before = host.clock_ticks();
+    push_focus(host, false);
+    std::thread give_back([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        push_focus(host, true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    host.frame_boundary();
+    const auto held = std::chrono::steady_clock::now() - start;
+    give_back.join();
+    EXPECT_GE(held, std::chrono::milliseconds(750));
+    // 0.8 s are 14 ticks; the clock moved on by the one frame at most.
+    const std::int64_t moved = (host.clock_ticks() - before + ticks_per_day) % ticks_per_day;
+    EXPECT_LE(moved, 2);
+    // With the focus back the clock runs again.
+    for (int i = 0; i < 3; ++i) host.wait_tick();
+    EXPECT_GE((host.clock_ticks() - before + ticks_per_day) % ticks_per_day, moved + 3);
+}
+
+TEST_F(WindowTest, WithoutPauseTheProgramRunsOnWithoutFocus) {
+    WindowOptions options;
+    options.pause_without_focus = false;
+    WindowHost host(options);
+    push_focus(host, false);
+    const auto start = std::chrono::steady_clock::now();
+    host.frame_boundary();
+    host.frame_boundary();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
+    WindowOptions options;
+    options.mouse_speed = 0.5f;
+    WindowHost host(options);
+    host.surface().set_mode(ScreenMode::high);
+    host.reset_pointer();
+    host.set_pointer_mode(PointerMode::relative);
+    EXPECT_TRUE(host.mouse_captured());
+    push_motion(0, 0, 15, -21);  // half speed: 7.5 and -10.5 pixels
+    push_motion(0, 0, 1, 1);     // the halves add up
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().x, 328);
+    EXPECT_EQ(host.mouse().y, 230);
+
+    // Ctrl+F10 lets the mouse go: motion no longer moves the pointer, and
+    // the click that takes it back is not the game's.
+    push_key(SDLK_F10, KMOD_LCTRL);
+    host.frame_boundary();
+    EXPECT_FALSE(host.mouse_captured());
+    push_motion(10, 10, 100, 100);
+    push_button(SDL_BUTTON_LEFT, true);
+    push_button(SDL_BUTTON_LEFT, false);
+    host.frame_boundary();
+    EXPECT_TRUE(host.mouse_captured());
+    EXPECT_EQ(host.mouse().x, 328);
+    EXPECT_EQ(host.mouse().y, 230);
+    EXPECT_EQ(host.mouse().buttons, 0);
+    push_button(SDL_BUTTON_LEFT, true);
+    host.frame_boundary();
+    EXPECT_EQ(host.mouse().buttons, 1);
+
+    // Losing the focus lets it go too; the screens never capture it.
+    push_focus(host, false);
+    push_focus(host, true);
+    host.frame_boundary();
+    EXPECT_FALSE(host.mouse_captured());
+    host.set_pointer_mode(PointerMode::absolute);
+    EXPECT_FALSE(host.mouse_captured());
+}
+
+TEST_F(WindowTest, SoundDeviceIsOpenedUnlessSwitchedOffAndItsFailureIsReportedOnce) {
+    {
+        WindowHost host;
+        EXPECT_TRUE(host.sound_open());
+    }
+    {
+        WindowOptions options;
+        options.sound = false;
+        testing::internal::CaptureStderr();
+        WindowHost host(options);
+        EXPECT_FALSE(host.sound_open());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    EnvironmentSetting no_device("SDL_AUDIODRIVER", "no-such-driver");
+    testing::internal::CaptureStderr();
+    {
+        WindowHost host;
+        EXPECT_FALSE(host.sound_open());
+        host.opl_write(0xB0, 0x20);  // silently nothing
+        host.frame_boundary();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("No sound"), 0u) << err;
+    EXPECT_EQ(err.find("No sound", 1), std::string::npos) << err;
+}
+
+TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
+    test::GameFolder folder;
+    folder.write("shot-0001.png", "taken");
+    Surface& s = host.surface();
+    s.set_mode(ScreenMode::low);
+    s.set_palette_rgb(7, 63, 0, 21);
+    s.plot_pixel(319, 199, 7);
+    testing::internal::CaptureStdout();
+    push_key(SDLK_F12);
+    host.frame_boundary();
+    push_key(SDLK_F12);
+    host.frame_boundary();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Screenshot shot-0002.png\nScreenshot shot-0003.png\n");
+    EXPECT_EQ(folder.read("shot-0001.png"), "taken");
+    EXPECT_TRUE(take_keys().empty());
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0002.png").c_str())) << image.message;
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    EXPECT_EQ(image.colormap_entries, 256u);  // with its palette
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    const std::size_t last = (199 * 320 + 319) * 3;
+    EXPECT_EQ(rgb[last], 255);
+    EXPECT_EQ(rgb[last + 1], 0);
+    EXPECT_EQ(rgb[last + 2], 85);
+    EXPECT_EQ(rgb[0], 0);
 }
 
 // The window host opens and closes cleanly under a virtual X server.

@@ -1,6 +1,7 @@
 // Where the picture goes in the window and where the pointer lies on it.
 #include <gtest/gtest.h>
 
+#include "session_record.h"
 #include "window_picture.h"
 
 namespace vx {
@@ -17,15 +18,15 @@ TEST(WindowPicture, LayoutOfBothModesInWindowsOfEveryShape) {
         // 4:3 windows: the whole window.
         {640, 480, 640, 480, false, {0, 0, 640, 480}, 1, 1, false},
         {1280, 960, 640, 480, false, {0, 0, 1280, 960}, 2, 2, false},
-        {1280, 960, 320, 200, false, {0, 0, 1280, 960}, 4, 4, true},  // rows 4.8 high: linear for the last 1.2
-        {640, 480, 320, 200, false, {0, 0, 640, 480}, 2, 2, true},
+        {1280, 960, 320, 200, false, {0, 0, 1280, 960}, 4, 5, true},  // rows 4.8 high: 5, shrunk
+        {640, 480, 320, 200, false, {0, 0, 640, 480}, 2, 3, true},
         // Wide and tall windows: bars beside or above and below.
-        {1920, 1080, 640, 480, false, {240, 0, 1440, 1080}, 2, 2, true},
-        {1920, 1080, 320, 200, false, {240, 0, 1440, 1080}, 4, 5, true},
-        {800, 1000, 320, 200, false, {0, 200, 800, 600}, 2, 3, true},
-        {1000, 601, 640, 480, false, {99, 0, 801, 601}, 1, 1, true},  // 801.33 wide, to the nearest pixel
-        {1001, 600, 640, 480, false, {100, 0, 800, 600}, 1, 1, true},
-        // Smaller than the surface: shrunk, never below one prescale step.
+        {1920, 1080, 640, 480, false, {240, 0, 1440, 1080}, 3, 3, true},
+        {1920, 1080, 320, 200, false, {240, 0, 1440, 1080}, 5, 6, true},
+        {800, 1000, 320, 200, false, {0, 200, 800, 600}, 3, 3, true},
+        {1000, 601, 640, 480, false, {99, 0, 801, 601}, 2, 2, true},  // 801.33 wide, to the nearest pixel
+        {1001, 600, 640, 480, false, {100, 0, 800, 600}, 2, 2, true},
+        // Smaller than the surface: shrunk from the surface itself.
         {320, 240, 640, 480, false, {0, 0, 320, 240}, 1, 1, true},
         // Whole multiples: square pixels in 640 x 480, 5 x 6 steps (and the
         // nearest whole shapes below them) in 320 x 200.
@@ -48,9 +49,11 @@ TEST(WindowPicture, LayoutOfBothModesInWindowsOfEveryShape) {
         EXPECT_EQ(layout.prescale_x, c.prescale_x) << where;
         EXPECT_EQ(layout.prescale_y, c.prescale_y) << where;
         EXPECT_EQ(layout.linear, c.linear) << where;
-        // The prescaled picture never exceeds the output's picture by a step.
-        EXPECT_LE(layout.prescale_x * c.surface_w, std::max(layout.dest.w, c.surface_w)) << where;
-        EXPECT_LE(layout.prescale_y * c.surface_h, std::max(layout.dest.h, c.surface_h)) << where;
+        // The prescaled picture covers dest, by less than one step more.
+        EXPECT_GE(layout.prescale_x * c.surface_w, layout.dest.w) << where;
+        EXPECT_GE(layout.prescale_y * c.surface_h, layout.dest.h) << where;
+        EXPECT_LT((layout.prescale_x - 1) * c.surface_w, layout.dest.w) << where;
+        EXPECT_LT((layout.prescale_y - 1) * c.surface_h, layout.dest.h) << where;
     }
 }
 
@@ -66,6 +69,7 @@ TEST(WindowPicture, StartScaleIsTheLargestThatFits) {
 TEST(WindowPicture, WindowPointsBecomeDriverCoordinatesOfTheMode) {
     const Rect full{0, 0, 1280, 960};
     const Rect barred{240, 0, 1440, 1080};
+    const Rect small{0, 0, 320, 240};
     const struct {
         Rect dest;
         int x, y;
@@ -79,8 +83,9 @@ TEST(WindowPicture, WindowPointsBecomeDriverCoordinatesOfTheMode) {
         {full, 1279, 959, ScreenMode::low, 639, 199},
         {full, 1277, 0, ScreenMode::low, 638, 0},  // the last pixel reads 638 or 639
         {full, 640, 480, ScreenMode::low, 320, 100},
-        {full, 0, 4, ScreenMode::low, 0, 0},    // row 0 is 4.8 window rows high
-        {full, 0, 5, ScreenMode::low, 0, 1},
+        {full, 0, 4, ScreenMode::low, 0, 0},
+        {full, 0, 6, ScreenMode::low, 0, 1},
+        {full, 0, 959, ScreenMode::low, 0, 199},
         // In the bars: held to the picture's edge.
         {barred, 0, 500, ScreenMode::high, 0, 222},
         {barred, 239, 0, ScreenMode::low, 0, 0},
@@ -89,33 +94,25 @@ TEST(WindowPicture, WindowPointsBecomeDriverCoordinatesOfTheMode) {
         {barred, 1919, 1079, ScreenMode::high, 639, 479},
         {barred, -50, -50, ScreenMode::high, 0, 0},
         {barred, 960, 540, ScreenMode::high, 320, 240},
+        // A window smaller than the plane: every plane pixel is not reached,
+        // but both edges are.
+        {small, 0, 0, ScreenMode::high, 1, 1},
+        {small, 319, 239, ScreenMode::high, 639, 479},
+        {small, 319, 239, ScreenMode::low, 639, 199},
     };
     for (const auto& c : cases) {
-        const MouseReading r = driver_position(plane_point(c.dest, c.x, c.y), c.mode);
+        Surface surface;
+        surface.set_mode(c.mode);
+        const PlanePoint p = plane_point(c.dest, c.x, c.y);
+        const MouseReading r = plane_pointer_reading(p.x, p.y, 0, surface);
         EXPECT_EQ(r.x, c.driver_x) << c.x << "," << c.y;
         EXPECT_EQ(r.y, c.driver_y) << c.x << "," << c.y;
     }
     EXPECT_EQ(plane_point(Rect{}, 10, 10).x, 0);  // no picture yet
     // A 4K window: no overflow on the way.
-    const MouseReading wide = driver_position(plane_point(Rect{0, 0, 3840, 2880}, 3839, 2879), ScreenMode::high);
+    const PlanePoint wide = plane_point(Rect{0, 0, 3840, 2880}, 3839, 2879);
     EXPECT_EQ(wide.x, 639);
     EXPECT_EQ(wide.y, 479);
-}
-
-TEST(WindowPicture, RelativeMotionIsHeldToThePlane) {
-    PlanePoint p{320 * plane_unit, 240 * plane_unit};
-    p = moved_on_plane(p, 10.5, -0.25);
-    EXPECT_EQ(p.x, 330500);
-    EXPECT_EQ(p.y, 239750);
-    EXPECT_EQ(driver_position(p, ScreenMode::high).x, 330);
-    EXPECT_EQ(driver_position(p, ScreenMode::high).y, 239);
-    p = moved_on_plane(p, 1e9, -1e9);
-    EXPECT_EQ(driver_position(p, ScreenMode::high).x, 639);
-    EXPECT_EQ(driver_position(p, ScreenMode::high).y, 0);
-    p = moved_on_plane(p, -1e12, 1e12);
-    EXPECT_EQ(driver_position(p, ScreenMode::high).x, 0);
-    EXPECT_EQ(driver_position(p, ScreenMode::high).y, 479);
-    EXPECT_EQ(driver_position(p, ScreenMode::low).y, 199);
 }
 
 }  // namespace
