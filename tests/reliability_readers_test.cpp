@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,11 +98,13 @@ protected:
         folder.write("MISSION.DAT", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 1 \r\nREGULAR\r\n");
     }
 
-    void expect_fault(const char* file, const std::function<void()>& read, const std::string& fault,
+    // True when the read stopped with a message naming the file and the fault.
+    bool expect_fault(const char* file, const std::function<void()>& read, const std::string& fault,
                       const std::string& label) {
         const std::string message = outcome(read);
-        EXPECT_NE(message.find(file), std::string::npos) << label << ": " << message;
-        EXPECT_NE(message.find(fault), std::string::npos) << label << ": " << message;
+        const bool named = message.find(file) != std::string::npos && message.find(fault) != std::string::npos;
+        EXPECT_TRUE(named) << label << ": " << message;
+        return named;
     }
 
     test::GameFolder folder;
@@ -136,16 +139,20 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
         {"very long line", [&](const std::string& f) { folder.write(f, std::string(100000, '7') + "\r\n"); }, "too long"},
         {"too large", [&](const std::string& f) { folder.write(f, std::string(5 << 20, ' ')); }, "too large"},
     };
+    int cases = 0, named = 0;
     for (const Reader& r : text_readers) {
         const std::string original = folder.read(r.file);
         for (const Damage& d : damages) {
             d.make(r.file);
-            expect_fault(r.file, r.read, d.fault, std::string(r.file) + ", " + d.label);
+            named += expect_fault(r.file, r.read, d.fault, std::string(r.file) + ", " + d.label) ? 1 : 0;
             fs::remove_all(r.file);
             folder.write(r.file, original);
+            ++cases;
         }
     }
     fs::remove(outside);
+    std::printf("[ figures  ] damaged files: %zu readers, %zu kinds of damage, %d cases, %d refused naming the file\n",
+                std::size(text_readers), damages.size(), cases, named);
 }
 
 TEST_F(DamagedFiles, AFileThatCannotBeOpenedIsNamed) {
@@ -163,17 +170,22 @@ struct Case {
 };
 
 void run_cases(test::GameFolder& folder, const char* file, void (*read)(), std::initializer_list<Case> cases) {
+    int refused = 0, read_on = 0;
     for (const Case& c : cases) {
         folder.write(file, c.content);
         const std::string message = outcome(read);
         const std::string label = std::string(file) + " holding \"" + shown(c.content) + "\"";
         if (*c.fault == '\0') {
             EXPECT_EQ(message, "") << label;
+            read_on += message.empty() ? 1 : 0;
         } else {
             EXPECT_NE(message.find(file), std::string::npos) << label << ": " << message;
             EXPECT_NE(message.find(c.fault), std::string::npos) << label << ": " << message;
+            refused += message.find(file) != std::string::npos && message.find(c.fault) != std::string::npos;
         }
     }
+    std::printf("[ figures  ] %s: %zu cases, %d refused naming the file and the fault, %d read on as they should\n",
+                file, cases.size(), refused, read_on);
 }
 
 TEST_F(DamagedFiles, Settings) {
