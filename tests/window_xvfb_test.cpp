@@ -1,0 +1,325 @@
+// The built game in a real window under a virtual X server, played with
+// real X input events (xdotool): the files it writes, and pictures of the
+// window read back from the server.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "test_support.h"
+
+#ifdef VX_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace vx {
+namespace {
+
+using test::ChildProcess;
+using test::GameFolder;
+using test::RunResult;
+using namespace std::chrono_literals;
+
+bool installed(const char* path) { return access(path, X_OK) == 0; }
+
+// An Xvfb server with one screen, for the object's life.
+class XServer {
+public:
+    XServer(int width, int height) {
+        int display_pipe[2];
+        if (pipe(display_pipe) != 0) throw std::runtime_error("pipe failed");
+        server_.emplace("/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]), "-screen",
+                                                                  "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                                                  "-nolisten", "tcp"});
+        close(display_pipe[1]);
+        char c = 0;
+        while (read(display_pipe[0], &c, 1) == 1 && c != '\n') display_ += c;
+        close(display_pipe[0]);
+        display_ = ":" + display_;
+    }
+    ~XServer() {
+        server_->signal(SIGTERM);
+        server_->finish();
+    }
+    const std::string& display() const { return display_; }
+    bool started() const { return display_.size() > 1; }
+
+    // Runs an X client to its end; its standard output.
+    std::string run(const std::string& client, const std::vector<std::string>& args) const {
+        return ChildProcess(client, args, {"DISPLAY=" + display_}).finish({}, 30s).out;
+    }
+    std::string xdotool(const std::vector<std::string>& args) const { return run("/usr/bin/xdotool", args); }
+
+private:
+    std::optional<ChildProcess> server_;
+    std::string display_;
+};
+
+// Waits until `done` holds, checking every 100 ms, at most `limit`.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The game's window on the server: found by its class, named after the
+// running program.
+class GameWindow {
+public:
+    explicit GameWindow(const XServer& x) : x_(x) {
+        wait_for([&] {
+            id_ = first_line(x_.xdotool({"search", "--class", "VT_M"}));
+            return !id_.empty();
+        });
+    }
+    bool found() const { return !id_.empty(); }
+    const std::string& id() const { return id_; }
+    std::string name() const { return first_line(x_.xdotool({"getwindowname", id_})); }
+    bool wait_for_program(const std::string& program) const {
+        return wait_for([&] { return name() == program; });
+    }
+    // Width and height from the server.
+    std::pair<int, int> size() const {
+        std::istringstream geometry(x_.xdotool({"getwindowgeometry", "--shell", id_}));
+        int width = 0, height = 0;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+            if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+        }
+        return {width, height};
+    }
+    // Real pointer motion and clicks, at window coordinates.
+    void move_to(int x, int y) const {
+        x_.xdotool({"mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
+    }
+    void click_at(int x, int y) const {
+        move_to(x, y);
+        std::this_thread::sleep_for(300ms);  // a few ticks at the new place first
+        x_.xdotool({"click", "1"});
+    }
+    void type(const std::string& text) const { x_.xdotool({"type", "--delay", "100", text}); }
+    void key(const std::string& name) const { x_.xdotool({"key", name}); }
+
+private:
+    const XServer& x_;
+    std::string id_;
+};
+
+// A window's picture as the X server holds it, 0xRRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+
+    // The smallest rectangle holding every pixel that is not black.
+    struct Box {
+        int left, top, right, bottom;
+    };
+    Box lit_box() const {
+        Box b{width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (at(x, y) != 0) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    }
+
+    // Written for a person to look at.
+    void write_png(const std::filesystem::path& path) const {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t p : rgb) {
+            bytes.push_back(static_cast<std::uint8_t>(p >> 16));
+            bytes.push_back(static_cast<std::uint8_t>(p >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(p));
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(width);
+        image.height = static_cast<png_uint_32>(height);
+        image.format = PNG_FORMAT_RGB;
+        png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr);
+    }
+};
+
+#ifdef VX_HAVE_X11
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+Picture capture(const XServer& x, const std::string& window_id) {
+    Picture picture;
+    XSetErrorHandler(ignore_x_error);
+    Display* display = XOpenDisplay(x.display().c_str());
+    if (!display) return picture;
+    const Window window = std::stoul(window_id);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes)) {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image) {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            picture.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.rgb[static_cast<std::size_t>(y * picture.width + x)] =
+                        static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return picture;
+}
+#endif
+
+// Where the pictures of the window go, for a person to look at.
+std::filesystem::path picture_folder() {
+    const std::filesystem::path folder = std::filesystem::path(VX_GAME_DIR).parent_path() / "window-pictures";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> game_environment(const XServer& x) {
+    return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+bool xvfb_tools_missing() { return !installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"); }
+
+// From the command center to a mission and back, as a player does it: a
+// callsign typed, BEGIN and LAUNCH clicked, the mission left with Escape and
+// Y. The window starts at the largest multiple of 640 x 480 that fits the
+// desktop and keeps its size through every hand-over; the pictures show 4:3
+// with bars when the window is wider.
+TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
+    if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    GameFolder folder;
+    XServer x(1600, 1200);
+    ASSERT_TRUE(x.started());
+    ChildProcess game("VT_M", {"--seed", "1"}, game_environment(x));
+    GameWindow window(x);
+    ASSERT_TRUE(window.found()) << "no game window";
+    ASSERT_TRUE(window.wait_for_program("VT_M"));
+    EXPECT_EQ(window.size(), std::make_pair(1280, 960));
+    // Keyboard focus follows the pointer on a server without a window manager.
+    window.move_to(640, 480);
+    std::this_thread::sleep_for(500ms);
+
+    // A fresh game folder opens the callsign entry.
+    window.type("ace");
+    window.key("Return");
+    ASSERT_TRUE(wait_for([&] { return folder.read("PILOT.DAT") == "ACE   \r\n"; })) << folder.read("PILOT.DAT");
+    EXPECT_TRUE(folder.exists("ACE.PLT"));
+    EXPECT_TRUE(folder.exists("ACE.AVE"));
+    std::this_thread::sleep_for(1s);  // the menu is drawn
+
+#ifdef VX_HAVE_X11
+    const Picture menu = capture(x, window.id());
+    menu.write_png(picture_folder() / "menu.png");
+    ASSERT_EQ(menu.width, 1280);
+    const Picture::Box full = menu.lit_box();
+    EXPECT_EQ(full.left, 0);  // the title frame reaches every edge of the surface
+    EXPECT_EQ(full.top, 0);
+    EXPECT_EQ(full.right, 1279);
+    EXPECT_EQ(full.bottom, 959);
+#endif
+
+    // Wider: the picture stays 4:3, with bars beside it.
+    x.xdotool({"windowmove", window.id(), "0", "0"});
+    x.xdotool({"windowsize", window.id(), "1600", "960"});
+    ASSERT_TRUE(wait_for([&] { return window.size() == std::make_pair(1600, 960); }));
+    std::this_thread::sleep_for(500ms);
+#ifdef VX_HAVE_X11
+    const Picture wide = capture(x, window.id());
+    wide.write_png(picture_folder() / "menu-wide.png");
+    const Picture::Box barred = wide.lit_box();
+    EXPECT_EQ(barred.left, 160);
+    EXPECT_EQ(barred.right, 1439);
+    EXPECT_EQ(barred.top, 0);
+    EXPECT_EQ(barred.bottom, 959);
+#endif
+
+    // BEGIN, top right: surface (250, 5) is driver x 500 of the 640-wide
+    // plane and row 5 of 200.
+    window.click_at(160 + 1000, 26);
+    ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();
+    std::this_thread::sleep_for(1s);
+#ifdef VX_HAVE_X11
+    capture(x, window.id()).write_png(picture_folder() / "mission-prep.png");
+#endif
+
+    // LAUNCH, bottom left: the mission preparation reads the driver's x as
+    // its pixel, (50, 193).
+    window.click_at(160 + 100, 928);
+    ASSERT_TRUE(window.wait_for_program("ZEK2")) << window.name();
+    const std::string mission = folder.read("MISSION.DAT");
+    EXPECT_NE(mission.find("REGULAR"), std::string::npos) << mission;
+    EXPECT_EQ(window.size(), std::make_pair(1600, 960));
+    std::this_thread::sleep_for(1500ms);
+#ifdef VX_HAVE_X11
+    const Picture combat = capture(x, window.id());
+    combat.write_png(picture_folder() / "combat.png");
+    const Picture::Box view = combat.lit_box();
+    EXPECT_GE(view.left, 160);
+    EXPECT_LE(view.right, 1439);
+    EXPECT_GT(view.right - view.left, 1200);  // stars all over the view
+    EXPECT_GT(view.bottom - view.top, 900);
+#endif
+
+    // F12 in flight, then Escape and Y leave the mission.
+    window.key("F12");
+    ASSERT_TRUE(wait_for([&] { return folder.exists("shot-0001.png"); }));
+    window.key("Escape");
+    std::this_thread::sleep_for(500ms);
+    window.key("y");
+    ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();
+    EXPECT_FALSE(folder.exists("MISSION.DAT"));
+
+    game.signal(SIGTERM);  // SDL turns it into a quit event, as closing the window does
+    const RunResult end = game.finish();
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_EQ(end.out, "Screenshot shot-0001.png\n");
+    EXPECT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
+}
+
+// A fatal error is shown in a message box and on standard error, and the
+// game ends with status 1 when the box is closed.
+TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
+    if (xvfb_tools_missing() || !installed("/usr/bin/xwininfo")) GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
+    GameFolder folder;
+    folder.remove("VX.CFG");
+    XServer x(1024, 768);
+    ASSERT_TRUE(x.started());
+    ChildProcess game("VT_M", {}, game_environment(x));
+    // The box is found by its title ("xwininfo: Window id: 0x... "Error"").
+    std::string box;
+    ASSERT_TRUE(wait_for([&] {
+        std::istringstream info(x.run("/usr/bin/xwininfo", {"-name", "Error"}));
+        std::string word;
+        while (info >> word && !word.starts_with("0x")) {
+        }
+        box = word.starts_with("0x") ? word : std::string();
+        return !box.empty();
+    }));
+    x.xdotool({"key", "--window", box, "Return"});
+    const RunResult end = game.finish({}, 30s);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.err.find("VX.CFG"), std::string::npos) << end.err;
+}
+
+}  // namespace
+}  // namespace vx
