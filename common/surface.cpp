@@ -22,6 +22,27 @@ constexpr int max_arc_steps = 1 << 16;
 // Largest count of one path command, so that moves never overflow.
 constexpr long long max_path_count = round_limit;
 
+// Sets `count` bytes from p to c. The runs of flat lines are mostly short,
+// where a call of memset costs more than the stores: up to 16 bytes are two
+// overlapping stores of a size that fits.
+inline void fill_run(std::uint8_t* p, std::uint8_t c, std::size_t count) {
+    if (count > 16) {
+        std::memset(p, c, count);
+        return;
+    }
+    auto store = [p, c, count](auto unit) {
+        using Unit = decltype(unit);
+        const Unit every_byte_1 = static_cast<Unit>(static_cast<Unit>(~Unit{0}) / 0xFF);  // 0x0101...
+        const Unit pattern = static_cast<Unit>(every_byte_1 * c);
+        std::memcpy(p, &pattern, sizeof(Unit));
+        std::memcpy(p + count - sizeof(Unit), &pattern, sizeof(Unit));
+    };
+    if (count >= 8) store(std::uint64_t{});
+    else if (count >= 4) store(std::uint32_t{});
+    else if (count >= 2) store(std::uint16_t{});
+    else if (count == 1) *p = c;
+}
+
 long long clamp_coordinate(long long v) { return std::clamp<long long>(v, -round_limit, round_limit); }
 
 // The whole screen moves up one text row; the last row comes in blank.
@@ -154,11 +175,38 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
     }
     const long long stride_a = x_major ? sa : sa * width_;
     const long long stride_b = x_major ? sb * width_ : sb;
-    const long long b = b0 + sb * minor(lo);
+    // A line that starts in the viewport needs no division: its first step
+    // has minor offset 0 and remainder n.
+    const long long b = lo == 0 ? b0 : b0 + sb * minor(lo);
     const long long px = x_major ? a : b, py = x_major ? b : a;
     std::uint8_t* p = pixels_.data() + py * width_ + px;
     const long long two_n = 2 * n;
-    long long r = n == 0 ? 0 : (2 * lo * m + n) % two_n;
+    long long r = lo == 0 ? n : (2 * lo * m + n) % two_n;
+    if (pattern == 0xFFFF && x_major && 2 * m <= n) {
+        // A flat line is a few runs along rows, each filled at once. The run
+        // of minor offset j ends at step floor((n * (2j + 1) - 1) / (2m));
+        // from one run to the next that numerator grows by 2n.
+        const long long j = lo == 0 ? 0 : minor(lo);
+        const long long d = 2 * m;
+        const long long numerator = n * (2 * j + 1) - 1;
+        long long end = numerator / d, rest = numerator % d;
+        const long long whole = two_n / d, part = two_n % d;
+        long long i = lo;
+        for (;;) {
+            const long long last = std::min(end, hi);
+            const long long count = last - i + 1;
+            fill_run(sa > 0 ? p : p - (count - 1), c, static_cast<std::size_t>(count));
+            if (last == hi) return;
+            p += sa * count + stride_b;
+            i = last + 1;
+            end += whole;
+            rest += part;
+            if (rest >= d) {
+                rest -= d;
+                ++end;
+            }
+        }
+    }
     const bool solid = pattern == 0xFFFF;
     for (long long i = lo;; ++i) {
         if (solid || ((pattern >> (15 - (i & 15))) & 1)) *p = c;
