@@ -1,0 +1,93 @@
+// Recorded sessions replayed frame for frame: each recording under
+// recordings/ must show, at every frame boundary, the picture its .hashes
+// file holds. A difference names the recording, the boundary and the program.
+// With VX_UPDATE_RECORDINGS=1 (./build.sh update-recordings) the replays
+// write the .hashes files instead, for changes that are meant.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host_headless.h"
+#include "test_support.h"
+
+namespace vx {
+namespace {
+
+const std::filesystem::path recordings_dir = std::filesystem::path(VX_TEST_DIR) / "recordings";
+
+std::vector<std::string> recording_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(recordings_dir))
+        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// "N PROGRAM HASH" as "boundary N of PROGRAM".
+std::string boundary_named(const std::string& line) {
+    std::istringstream fields(line);
+    std::string number, program;
+    fields >> number >> program;
+    return "boundary " + number + " of " + program;
+}
+
+class Recordings : public ::testing::TestWithParam<std::string> {};
+
+TEST(RecordingsFolder, HoldsTheSessionsWithTheirHashes) {
+    const std::vector<std::string> names = recording_names();
+    for (const char* expected : {"campaign_briefing_and_launch", "death_and_replay", "first_mission_won"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+}
+
+TEST_P(Recordings, ReplayShowsTheRecordedFrames) {
+    const std::string name = GetParam();
+    const std::filesystem::path hashes_path = recordings_dir / (name + ".hashes");
+    test::GameFolder folder;
+    std::ostringstream hashes;
+    HeadlessOptions options;
+    options.frame_hashes = &hashes;
+    const test::RunResult result = test::run_script("VT_M", read_file(recordings_dir / (name + ".txt")), options);
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+
+    if (const char* update = std::getenv("VX_UPDATE_RECORDINGS"); update && std::string(update) == "1") {
+        std::ofstream(hashes_path, std::ios::binary | std::ios::trunc) << hashes.str();
+        std::cout << "updated " << hashes_path.filename().string() << '\n';
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(hashes_path)) << name << ": no " << hashes_path.filename().string();
+    const std::vector<std::string> expected = lines_of(read_file(hashes_path));
+    const std::vector<std::string> replayed = lines_of(hashes.str());
+    for (std::size_t i = 0; i < std::min(expected.size(), replayed.size()); ++i) {
+        if (expected[i] == replayed[i]) continue;
+        FAIL() << name << ": " << boundary_named(replayed[i]) << " differs from the recorded "
+               << boundary_named(expected[i]) << " (" << expected[i] << " recorded, " << replayed[i]
+               << " now); the boundaries before it match. If the change is meant: ./build.sh update-recordings";
+    }
+    EXPECT_EQ(replayed.size(), expected.size())
+        << name << ": the replay reached " << replayed.size() << " boundaries, the recording " << expected.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Recordings, ::testing::ValuesIn(recording_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace vx
