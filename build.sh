@@ -29,8 +29,11 @@ play)
     install_packages "${packages[@]}"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
     cmake --build build -j"$jobs"
+    # The build keeps the settings, pilots and campaign progress already in
+    # the game folder; options after "play" go to VT_M (see VT_M --help).
     cd build/game
     shift
+    echo "Game folder: $PWD"
     exec ./VT_M "$@"
     ;;
 test)
