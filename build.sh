@@ -2,13 +2,15 @@
 # Sets up, builds and runs the game or its tests on Debian 12.
 #   ./build.sh play   build the game and start it in its game folder
 #   ./build.sh test   build everything with the sanitizers and run all tests
+#   ./build.sh update-recordings   replay tests/recordings and take their
+#                     frames as the expected hashes (after a meant change)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox clang libclang-rt-14-dev)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils sox clang libclang-rt-14-dev)
 
 install_packages() {
     local missing=()
@@ -51,8 +53,15 @@ test)
     cmake --build build-fuzz -j"$jobs" --target fuzz_targets game_data
     fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
     ;;
+update-recordings)
+    install_packages "${packages[@]}" "${test_packages[@]}"
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_TESTS=ON -DVX_BENCH=ON
+    cmake --build build-test -j"$jobs" --target vx_tests
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+    VX_UPDATE_RECORDINGS=1 build-test/tests/vx_tests --gtest_filter='Sessions/Recordings.*'
+    ;;
 *)
-    echo "usage: $0 play | test" >&2
+    echo "usage: $0 play | test | update-recordings" >&2
     exit 2
     ;;
 esac

@@ -9,6 +9,15 @@
 // after that, commands are taken only at frame boundaries, in order.
 // Commands that let the system run (run, until, click) return from the
 // boundary; all others take effect at once and the next command is read.
+//
+//   run N · until PROGRAM [N] · click X Y          let the system run
+//   key K · type TEXT                               keys into the buffer
+//   mouse X Y (driver coordinates) · pointer X Y (the 640 x 480 plane)
+//   buttons B · joystick X Y [X2 Y2] · joystick none · joybutton N down|up
+//   clock T · seed N · blaster [TEXT] · blaster-codes N...
+//   start-clock T (only at the top of a script file)
+//   screenshot NAME · text [NAME] · world · sounds · program · expect PROGRAM
+//   quit
 #include <array>
 #include <cstdint>
 #include <iosfwd>

@@ -3,6 +3,7 @@
 // replayed to the same pictures and files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -442,6 +443,36 @@ TEST(ReplaySession, AReplayEndsWhereTheRecordingEnded) {
         EXPECT_EQ(replay.hashes, original.hashes) << c.script;
         EXPECT_EQ(replay.files, original.files) << c.script;
     }
+}
+
+TEST(ReplayLauncher, RecordAndFrameHashFilesOfAnExecutable) {
+    GameFolder folder;
+    const RunResult help = test::run_executable("VT_M", {"--help"}, "");
+    for (const char* option : {"--record", "--frame-hashes"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{"--headless", "--record", "nowhere/session.txt"}, "cannot write nowhere/session.txt"},
+        {{"--headless", "--frame-hashes", "nowhere/h.txt"}, "cannot write nowhere/h.txt"},
+        {{"--headless", "--frame-hashes"}, "--frame-hashes needs FILE"},
+    };
+    for (const auto& c : bad) {
+        const RunResult r = test::run_executable("VT_M", c.args, "");
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+
+    folder.write("s.txt", "run 3\n");
+    const RunResult r =
+        test::run_executable("VT_M", {"--headless", "--script", "s.txt", "--record", "r.txt", "--frame-hashes", "h.txt"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(folder.read("r.txt").find("\nexpect VT_M\n"), std::string::npos) << folder.read("r.txt");
+    // Boundaries 1 to 4: the script ends at the fourth.
+    const std::string hashes = folder.read("h.txt");
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 4) << hashes;
+    EXPECT_TRUE(hashes.starts_with("1 VT_M ")) << hashes;
 }
 
 }  // namespace

@@ -42,12 +42,15 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// "N PROGRAM HASH" as "boundary N of PROGRAM".
-std::string boundary_named(const std::string& line) {
-    std::istringstream fields(line);
-    std::string number, program;
-    fields >> number >> program;
-    return "boundary " + number + " of " + program;
+// What differs between two lines "N PROGRAM HASH" of the same boundary.
+std::string difference(const std::string& recorded, const std::string& replayed) {
+    std::istringstream r(recorded), n(replayed);
+    std::string number, program, hash, now_number, now_program, now_hash;
+    r >> number >> program >> hash;
+    n >> now_number >> now_program >> now_hash;
+    if (program != now_program)
+        return "at boundary " + number + " the recording runs " + program + ", the replay " + now_program;
+    return "the picture at boundary " + number + " of " + program + " differs (recorded " + hash + ", now " + now_hash + ")";
 }
 
 class Recordings : public ::testing::TestWithParam<std::string> {};
@@ -78,9 +81,8 @@ TEST_P(Recordings, ReplayShowsTheRecordedFrames) {
     const std::vector<std::string> replayed = lines_of(hashes.str());
     for (std::size_t i = 0; i < std::min(expected.size(), replayed.size()); ++i) {
         if (expected[i] == replayed[i]) continue;
-        FAIL() << name << ": " << boundary_named(replayed[i]) << " differs from the recorded "
-               << boundary_named(expected[i]) << " (" << expected[i] << " recorded, " << replayed[i]
-               << " now); the boundaries before it match. If the change is meant: ./build.sh update-recordings";
+        FAIL() << name << ": " << difference(expected[i], replayed[i])
+               << "; every boundary before it matches. If the change is meant: ./build.sh update-recordings";
     }
     EXPECT_EQ(replayed.size(), expected.size())
         << name << ": the replay reached " << replayed.size() << " boundaries, the recording " << expected.size();
