@@ -97,7 +97,9 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     // The screens draw their own pointer; the driver's is drawn by present.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    // Without a joystick subsystem the game reads no joystick.
+    // Without a joystick subsystem the game reads no joystick. The stick
+    // is read also without focus, for a game that runs on with --no-pause.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) open_joystick();
     if (options_.sound) open_audio();
 

@@ -186,6 +186,47 @@ TEST_F(WindowHostTest, NoJoystickReadsZeroAndNoButtons) {
     for (int n : {0, 1, 4, 5}) EXPECT_FALSE(host.joystick_button(n)) << n;
 }
 
+// A stick plugged in while the game runs is the game-port stick at once, in
+// counts 10..190 with 100 at rest, buttons latched; unplugged it reads 0.
+TEST_F(WindowHostTest, JoystickPluggedInAndOutWhileRunning) {
+    const struct {
+        SDL_JoystickType type;
+        const char* what;
+    } kinds[] = {{SDL_JOYSTICK_TYPE_GAMECONTROLLER, "game controller"}, {SDL_JOYSTICK_TYPE_FLIGHT_STICK, "plain joystick"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const int device = SDL_JoystickAttachVirtual(kind.type, 6, 15, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        host.frame_boundary();  // the device arrives as an event
+        SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+        ASSERT_NE(stick, nullptr);
+        EXPECT_EQ(host.joystick_axis(0), 100);
+        EXPECT_EQ(host.joystick_axis(1), 100);
+
+        // The first two axes (the left stick) and the first two buttons (A, B).
+        SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+        SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+        SDL_JoystickSetVirtualButton(stick, 0, SDL_PRESSED);
+        host.frame_boundary();
+        SDL_JoystickSetVirtualButton(stick, 0, SDL_RELEASED);
+        SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+        host.frame_boundary();
+        EXPECT_EQ(host.joystick_axis(0), 10);
+        EXPECT_EQ(host.joystick_axis(1), 190);
+        EXPECT_TRUE(host.joystick_button(0));   // pressed since the last query
+        EXPECT_FALSE(host.joystick_button(0));  // and only once
+        EXPECT_FALSE(host.joystick_button(1));  // not held any more
+        EXPECT_TRUE(host.joystick_button(4));
+        EXPECT_TRUE(host.joystick_button(5));
+
+        SDL_JoystickDetachVirtual(device);
+        host.frame_boundary();
+        EXPECT_EQ(host.joystick_axis(0), 0);
+        EXPECT_EQ(host.joystick_axis(1), 0);
+        EXPECT_FALSE(host.joystick_button(5));
+    }
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheSystemAtTheNextBoundary) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
