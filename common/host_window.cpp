@@ -95,7 +95,7 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     for (SDL_Texture* t : {texture_low_, texture_high_})
         if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     // The screens draw their own pointer; the driver's is drawn by present.
-    SDL_ShowCursor(SDL_DISABLE);
+    capture_mouse(false);
     SDL_StartTextInput();
     // Without a joystick subsystem the game reads no joystick. The stick
     // is read also without focus, for a game that runs on with --no-pause.
@@ -407,6 +407,9 @@ void WindowHost::capture_mouse(bool captured) {
     mouse_captured_ = captured;
     motion_left_x_ = motion_left_y_ = 0;
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    // The screens draw their own pointer; a mouse let go in combat shows the
+    // system's, to click back with.
+    SDL_ShowCursor(pointer_mode_ == PointerMode::relative && !captured ? SDL_ENABLE : SDL_DISABLE);
 }
 
 // The driver's reset centres the pointer, also the virtual one of relative

@@ -443,9 +443,11 @@ TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
 
     // Ctrl+F10 lets the mouse go: motion no longer moves the pointer, and
     // the click that takes it back is not the game's.
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     push_key(SDLK_F10, KMOD_LCTRL);
     host.frame_boundary();
     EXPECT_FALSE(host.mouse_captured());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);  // the system's pointer, to click back with
     push_motion(10, 10, 100, 100);
     push_button(SDL_BUTTON_LEFT, true);
     push_button(SDL_BUTTON_LEFT, false);
@@ -465,6 +467,7 @@ TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
     EXPECT_FALSE(host.mouse_captured());
     host.set_pointer_mode(PointerMode::absolute);
     EXPECT_FALSE(host.mouse_captured());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
 TEST_F(WindowTest, SoundDeviceIsOpenedUnlessSwitchedOffAndItsFailureIsReportedOnce) {
