@@ -284,9 +284,11 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "joystick") {
         if (words.size() == 2 && words[1] == "none") {
-            // As a stick unplugged: a press not yet asked for stays latched.
+            // As a stick unplugged in the window host: nothing held, and a
+            // press not yet asked for is forgotten.
             axes_ = {};
             button_held_ = {};
+            button_latched_[0] = button_latched_[1] = false;
             return false;
         }
         if (words.size() != 3 && words.size() != 5) script_error("joystick: wrong number of arguments");

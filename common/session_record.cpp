@@ -134,7 +134,7 @@ void SessionRecorder::add_input_commands(const InputState& input) {
     if (input.buttons != input_.buttons) entry_.push_back("buttons " + std::to_string(input.buttons));
     if (input.axes != input_.axes) {
         if (input.axes == std::array<int, 4>{}) {
-            // No joystick: its buttons are released too.
+            // No joystick: its buttons are released and its presses forgotten too.
             entry_.push_back("joystick none");
             input_.joystick_held = {};
         } else {

@@ -280,8 +280,9 @@ TEST(ReplayCommands, EachReadingIsTheOneTheScriptSet) {
         {"key code 0 90\nkey code 35\nrun 3\n", "keys", "0.90,35"},
         {"joystick 1 2 3 4\nrun 1\n", "axes", "1 2 3 4"},
         {"joystick 1 2 3 4\njoystick 5 6\nrun 1\n", "axes", "5 6 3 4"},
-        // unplugged: no axes, nothing held, an unasked press still latched
-        {"joystick 100 100\njoybutton 1 down\njoystick none\nkey j\nrun 2\n", "joybuttons", "1000"},
+        // unplugged: no axes, nothing held, an unasked press forgotten
+        {"joystick 100 100\njoybutton 1 down\njoystick none\nkey j\nrun 2\n", "joybuttons", "0000"},
+        {"joystick 100 100\njoybutton 1 down\nkey j\nrun 2\n", "joybuttons", "1100"},
         {"joystick 100 100\njoybutton 1 down\njoystick none\nkey j\nrun 2\n", "axes", "0 0 0 0"},
     };
     for (const auto& c : cases) {

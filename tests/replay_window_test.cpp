@@ -15,7 +15,11 @@
 #include <sstream>
 #include <thread>
 
+#include <SDL.h>
+#include <stdlib.h>
+
 #include "host_headless.h"
+#include "host_window.h"
 #include "test_support.h"
 
 namespace vx {
@@ -187,6 +191,96 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     EXPECT_EQ(replayed.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
     EXPECT_EQ(replay_hashes.str(), window_hashes);
     EXPECT_EQ(game_files(replay_folder.path()), played_files);
+}
+
+// Moves a virtual joystick before each boundary when it runs in the window
+// host, as a player would move a real one; in any host it writes down what
+// it reads of the joystick after each boundary.
+class StickProbe : public Program {
+public:
+    StickProbe(Host& host, std::vector<std::string>& log) : Program(host), log_(log) {}
+
+    void run() override {
+        screen.set_mode(ScreenMode::low);
+        const bool in_window = dynamic_cast<WindowHost*>(&host) != nullptr;
+        int device = -1;
+        SDL_Joystick* stick = nullptr;
+        if (in_window) {
+            device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+            stick = SDL_JoystickOpen(device);
+            ASSERT_NE(stick, nullptr) << SDL_GetError();
+        }
+        const struct {
+            Sint16 x, y;
+            bool first, second;   // buttons held at the boundary
+            bool tapped;          // the first button pressed and released before it
+            bool ask;             // the presses asked for after it
+        } steps[] = {
+            {0, 0, false, false, false, false},         {32767, -32768, false, false, false, false},
+            {1000, -1000, false, false, true, false},   {1000, -1000, false, false, false, true},
+            {1000, -1000, false, true, false, false},   {-5000, 200, false, true, false, true},
+            {-5000, 200, false, true, false, true},     {0, 0, true, false, false, false},
+            {0, 0, false, false, false, true},          {0, 0, false, false, false, true},
+        };
+        for (const auto& s : steps) {
+            if (stick) {
+                SDL_JoystickSetVirtualAxis(stick, 0, s.x);
+                SDL_JoystickSetVirtualAxis(stick, 1, s.y);
+                if (s.tapped) {
+                    SDL_JoystickSetVirtualButton(stick, 0, 1);
+                    SDL_JoystickUpdate();
+                }
+                SDL_JoystickSetVirtualButton(stick, 0, s.first ? 1 : 0);
+                SDL_JoystickSetVirtualButton(stick, 1, s.second ? 1 : 0);
+            }
+            host.frame_boundary();
+            std::string line;
+            for (int n = 0; n < 4; ++n) line += std::to_string(joystick_axis(n)) + " ";
+            for (int n : s.ask ? std::vector<int>{0, 1, 4, 5} : std::vector<int>{1, 5})
+                line += joystick_button(n) != 0 ? "1" : "0";
+            log_.push_back(line);
+        }
+        if (stick) {
+            SDL_JoystickClose(stick);
+            SDL_JoystickDetachVirtual(device);
+        }
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST(ReplayWindow, JoystickMovesAndPressesReplayToTheSameReadings) {
+    const char* video = getenv("SDL_VIDEODRIVER");
+    const std::string saved_video = video ? video : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::vector<std::string> window_log, replay_log;
+    std::ostringstream script;
+    {
+        WindowOptions options;
+        options.record = &script;
+        options.sound = false;
+        WindowHost host(options);
+        EXPECT_EQ(run_system(host, "J",
+                             [&](const std::string& name, Host& h) {
+                                 return name == "J" ? std::make_unique<StickProbe>(h, window_log) : nullptr;
+                             }),
+                  0);
+    }
+    if (video) setenv("SDL_VIDEODRIVER", saved_video.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(window_log.size(), 10u);
+    // The stick was seen: moved, tapped and held.
+    EXPECT_NE(window_log[1].find("190 10 "), std::string::npos) << window_log[1];
+    EXPECT_TRUE(window_log[3].ends_with("1000")) << window_log[3];
+
+    std::istringstream replay_script(script.str());
+    std::ostringstream out, err;
+    const int status = run_headless(replay_script, out, err, {}, "J", [&](const std::string& name, Host& h) {
+        return name == "J" ? std::make_unique<StickProbe>(h, replay_log) : nullptr;
+    });
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(replay_log, window_log) << script.str();
 }
 
 }  // namespace
