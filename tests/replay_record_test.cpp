@@ -11,6 +11,7 @@
 #include "frame_hash.h"
 #include "host_headless.h"
 #include "session_record.h"
+#include "programs.h"
 #include "test_support.h"
 
 namespace vx {
@@ -345,6 +346,9 @@ struct Session {
     std::string script;
     std::string hashes;
     std::map<std::string, std::string> files;
+    // Every sound started, and every OPL register write.
+    std::vector<std::string> sounds;
+    std::vector<std::pair<int, int>> opl_writes;
 };
 
 // Runs `script` from VT_M in a fresh game folder with `files` written
@@ -357,7 +361,16 @@ Session run_recorded(const std::string& script, HeadlessOptions options = {},
     options.record = &record;
     options.frame_hashes = &hashes;
     Session session;
-    session.result = test::run_script("VT_M", script, options);
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    {
+        HeadlessHost host(in, out, err, options);
+        session.result.status = run_system(host, "VT_M", make_program);
+        session.sounds = host.sound_events();
+        session.opl_writes = host.opl_writes();
+    }
+    session.result.out = out.str();
+    session.result.err = err.str();
     session.script = record.str();
     session.hashes = hashes.str();
     session.files = folder_files(folder);
@@ -419,6 +432,9 @@ TEST(ReplaySession, AReplayOfARecordingShowsTheSameFramesLeavesTheSameFilesAndRe
     EXPECT_EQ(replay.result.out, original.result.out);
     EXPECT_EQ(replay.hashes, original.hashes);
     EXPECT_EQ(replay.files, original.files);
+    EXPECT_EQ(replay.sounds, original.sounds);
+    EXPECT_EQ(replay.opl_writes, original.opl_writes);
+    EXPECT_GT(original.sounds.size(), 10u);
     EXPECT_EQ(replay.script, original.script);
 }
 
