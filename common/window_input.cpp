@@ -15,11 +15,11 @@ KeyTranslation translate_key(const SDL_Keysym& key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         if (alt) t.command = WindowCommand::toggle_fullscreen;
-        else t.key = "\r";
+        else t.key.assign(1, '\r');
         return t;
-    case SDLK_ESCAPE: t.key = "\x1b"; return t;
-    case SDLK_BACKSPACE: t.key = "\b"; return t;
-    case SDLK_TAB: t.key = "\t"; return t;
+    case SDLK_ESCAPE: t.key.assign(1, '\x1b'); return t;
+    case SDLK_BACKSPACE: t.key.assign(1, '\b'); return t;
+    case SDLK_TAB: t.key.assign(1, '\t'); return t;
     case SDLK_UP: t.key = extended_key(72); return t;
     case SDLK_DOWN: t.key = extended_key(80); return t;
     case SDLK_LEFT: t.key = extended_key(75); return t;
@@ -37,7 +37,7 @@ KeyTranslation translate_key(const SDL_Keysym& key) {
     }
     // The key left of 1, whatever the layout prints on it, is the
     // back-quote of a PC keyboard; shifted it types its character.
-    if (key.scancode == SDL_SCANCODE_GRAVE && !shift && !alt && !ctrl) t.key = "`";
+    if (key.scancode == SDL_SCANCODE_GRAVE && !shift && !alt && !ctrl) t.key.assign(1, '`');
     return t;
 }
 
