@@ -22,6 +22,7 @@ namespace {
 using test::ChildProcess;
 using test::GameFolder;
 using test::RunResult;
+using namespace std::chrono_literals;
 
 // Keeps a variable of the environment for the fixture's life.
 class EnvironmentSetting {
@@ -425,6 +426,24 @@ TEST_F(WindowTest, WithoutPauseTheProgramRunsOnWithoutFocus) {
     host.frame_boundary();
     host.frame_boundary();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(WindowTest, UnpacedFramesAreCappedByFpsOrNot) {
+    const struct {
+        int fps;
+        std::chrono::milliseconds at_least, below;
+    } cases[] = {{10, 1000ms, 2000ms}, {0, 0ms, 400ms}};
+    for (const auto& c : cases) {
+        WindowOptions options;
+        options.fps = c.fps;
+        WindowHost host(options);
+        host.frame_boundary();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i) host.frame_boundary();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, c.at_least) << c.fps;
+        EXPECT_LT(took, c.below) << c.fps;
+    }
 }
 
 TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
