@@ -6,7 +6,8 @@
 // frame boundaries:
 //
 //   start-clock T          the clock at the start (the script's first line)
-//   seed N / blaster TEXT  what the next program start reads
+//   seed N / blaster TEXT  what the next program start reads (blaster-codes
+//                          for a text that would not read back as it is)
 //   expect PROGRAM         the program running at this boundary
 //   clock T                the clock reads T from this boundary on
 //   key, type, pointer, mouse, buttons, joystick, joybutton   input changes
