@@ -15,9 +15,10 @@ inline constexpr int round_limit = 1 << 29;
 // (including infinities) are clamped to it. Inline: every coordinate of
 // every drawing call comes through here.
 inline int round_even(double value) {
-    if (value != value) return 0;  // NaN
-    if (value >= round_limit) return round_limit;
-    if (value <= -round_limit) return -round_limit;
+    if (!(value > -round_limit && value < round_limit)) {  // out of range, or NaN
+        if (value != value) return 0;
+        return value > 0 ? round_limit : -round_limit;
+    }
     // Adding 1.5 * 2^52 leaves no bits for a fraction, so the sum is rounded
     // to a whole number in the current rounding mode (to nearest, halves to
     // even, unless someone changed it; nothing in this program does), and

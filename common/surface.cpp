@@ -121,7 +121,9 @@ void Surface::span(int x1, int x2, int y, int colour) {
 // in the viewport needs no search). The dash pattern counts from the first
 // end point whatever is clipped.
 void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern) {
-    if (view_x1_ > view_x2_ || view_y1_ > view_y2_) return;
+    // Both ends in the viewport (which is then not empty): the common case.
+    const bool inside = x1 >= view_x1_ && x1 <= view_x2_ && x2 >= view_x1_ && x2 <= view_x2_ && y1 >= view_y1_ &&
+                        y1 <= view_y2_ && y2 >= view_y1_ && y2 <= view_y2_;
     const long long dx = static_cast<long long>(x2) - x1;
     const long long dy = static_cast<long long>(y2) - y1;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
@@ -129,15 +131,14 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
     const long long da = x_major ? dx : dy, db = x_major ? dy : dx;
     const long long sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
     const long long n = std::llabs(da), m = std::llabs(db);
-    const long long amin = x_major ? view_x1_ : view_y1_, amax = x_major ? view_x2_ : view_y2_;
-    const long long bmin = x_major ? view_y1_ : view_x1_, bmax = x_major ? view_y2_ : view_x2_;
 
     auto minor = [&](long long i) { return n == 0 ? 0 : (2 * i * m + n) / (2 * n); };
 
     long long lo = 0, hi = n;
-    const bool inside = x1 >= view_x1_ && x1 <= view_x2_ && x2 >= view_x1_ && x2 <= view_x2_ && y1 >= view_y1_ &&
-                        y1 <= view_y2_ && y2 >= view_y1_ && y2 <= view_y2_;
     if (!inside) {
+        if (view_x1_ > view_x2_ || view_y1_ > view_y2_) return;
+        const long long amin = x_major ? view_x1_ : view_y1_, amax = x_major ? view_x2_ : view_y2_;
+        const long long bmin = x_major ? view_y1_ : view_x1_, bmax = x_major ? view_y2_ : view_x2_;
         if (sa > 0) {
             lo = std::max(lo, amin - a0);
             hi = std::min(hi, amax - a0);
