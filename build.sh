@@ -4,6 +4,9 @@
 #   ./build.sh test   build everything with the sanitizers and run all tests
 #   ./build.sh update-recordings   replay tests/recordings and take their
 #                     frames as the expected hashes (after a meant change)
+#   ./build.sh bench  build the benchmarks optimised, run them and print the
+#                     figures beside their comparisons (extra arguments go to
+#                     the benchmark program, e.g. --benchmark_filter=present)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again.
 set -euo pipefail
@@ -60,8 +63,15 @@ update-recordings)
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
     VX_UPDATE_RECORDINGS=1 build-test/tests/vx_tests --gtest_filter='Sessions/Recordings.*'
     ;;
+bench)
+    install_packages "${packages[@]}" "${test_packages[@]}"
+    cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVX_SANITIZE=OFF -DVX_TESTS=OFF -DVX_BENCH=ON
+    cmake --build build-bench -j"$jobs"
+    shift
+    exec build-bench/bench/vx_bench --benchmark_repetitions=5 "$@"
+    ;;
 *)
-    echo "usage: $0 play | test | update-recordings" >&2
+    echo "usage: $0 play | test | update-recordings | bench" >&2
     exit 2
     ;;
 esac
