@@ -222,9 +222,10 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     // A fresh game folder opens the callsign entry.
     window.type("ace");
     window.key("Return");
-    ASSERT_TRUE(wait_for([&] { return folder.read("PILOT.DAT") == "ACE   \r\n"; })) << folder.read("PILOT.DAT");
+    // The active pilot first, then the pilot's records.
+    ASSERT_TRUE(wait_for([&] { return folder.exists("ACE.AVE"); })) << folder.read("PILOT.DAT");
+    EXPECT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
     EXPECT_TRUE(folder.exists("ACE.PLT"));
-    EXPECT_TRUE(folder.exists("ACE.AVE"));
     std::this_thread::sleep_for(1s);  // the menu is drawn
 
 #ifdef VX_HAVE_X11
