@@ -432,14 +432,15 @@ TEST_F(WindowTest, UnpacedFramesAreCappedByFpsOrNot) {
     const struct {
         int fps;
         std::chrono::milliseconds at_least, below;
-    } cases[] = {{10, 1000ms, 2000ms}, {0, 0ms, 400ms}};
+    } cases[] = {{10, 2000ms, 4000ms}, {0, 0ms, 500ms}};  // 20 frames: at 35 a second 571 ms
     for (const auto& c : cases) {
         WindowOptions options;
         options.fps = c.fps;
         WindowHost host(options);
+        host.surface().set_mode(ScreenMode::high);  // 640 x 480 in 640 x 480: the quickest picture
         host.frame_boundary();
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 10; ++i) host.frame_boundary();
+        for (int i = 0; i < 20; ++i) host.frame_boundary();
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, c.at_least) << c.fps;
         EXPECT_LT(took, c.below) << c.fps;
