@@ -61,6 +61,8 @@ public:
     // output ends or nothing complete arrives in time.
     std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     void signal(int signal_number);
+    // The child's process id, -1 once it has been waited for.
+    pid_t pid() const { return pid_; }
     // Writes `input`, closes standard input, reads both outputs to their ends
     // and waits for the exit. A child still running after `timeout` is
     // killed and reports status -1.
