@@ -109,8 +109,18 @@ void Surface::span(int x1, int x2, int y, int colour) {
     x1 = std::max(x1, view_x1_);
     x2 = std::min(x2, view_x2_);
     if (x1 > x2) return;
-    std::memset(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x1)],
-                colour, static_cast<std::size_t>(x2 - x1 + 1));
+    fill_run(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x1)],
+             static_cast<std::uint8_t>(colour), static_cast<std::size_t>(x2 - x1 + 1));
+}
+
+void Surface::column(int x, int y1, int y2, int colour) {
+    if (x < view_x1_ || x > view_x2_) return;
+    if (y1 > y2) std::swap(y1, y2);
+    y1 = std::max(y1, view_y1_);
+    y2 = std::min(y2, view_y2_);
+    std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(x);
+    for (int y = y1; y <= y2; ++y)
+        p[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)] = static_cast<std::uint8_t>(colour);
 }
 
 // Bresenham line from (x1, y1) to (x2, y2), both ends included. Step i along
@@ -244,10 +254,11 @@ void Surface::draw_line_to(float x2, float y2, float colour) { draw_line(current
 void Surface::draw_box(float x1, float y1, float x2, float y2, float colour) {
     current_colour_ = to_colour(colour);
     const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
-    line_pixels(a.x, a.y, b.x, a.y, current_colour_, 0xFFFF);
-    line_pixels(a.x, b.y, b.x, b.y, current_colour_, 0xFFFF);
-    line_pixels(a.x, a.y, a.x, b.y, current_colour_, 0xFFFF);
-    line_pixels(b.x, a.y, b.x, b.y, current_colour_, 0xFFFF);
+    // Four solid lines in one colour: two row spans and two columns.
+    span(a.x, b.x, a.y, current_colour_);
+    span(a.x, b.x, b.y, current_colour_);
+    column(a.x, a.y, b.y, current_colour_);
+    column(b.x, a.y, b.y, current_colour_);
     current_x_ = x2;
     current_y_ = y2;
 }

@@ -129,6 +129,7 @@ private:
     int to_colour(float colour) const;
     void put(int x, int y, int colour);
     void span(int x1, int x2, int y, int colour);
+    void column(int x, int y1, int y2, int colour);
     void line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void draw_glyph(int row, int column, unsigned char code);
 

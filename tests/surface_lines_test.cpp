@@ -100,5 +100,33 @@ TEST(SurfaceLines, FarEndsAreClippedOnTheirCourse) {
     for (const Line& l : lines) expect_line(ScreenMode::high, l, {0, 0, 639, 479}, 0xFFFF);
 }
 
+// A box outline is its four edge lines, whatever the corner order, the
+// clipping and the size (a point, a row, a column).
+TEST(SurfaceLines, BoxOutlineIsItsFourEdgeLines) {
+    Random random(77);
+    auto between = [&](int lo, int hi) { return lo + static_cast<int>(random.next() * static_cast<float>(hi - lo + 1)); };
+    for (int n = 0; n < 400; ++n) {
+        const float x1 = static_cast<float>(between(-50, 690)), y1 = static_cast<float>(between(-50, 530));
+        const float x2 = n % 4 == 0 ? x1 : static_cast<float>(between(-50, 690));
+        const float y2 = n % 4 == 1 ? y1 : static_cast<float>(between(-50, 530));
+        Surface box, lines;
+        if (n % 2 == 0) {
+            const float v[4] = {static_cast<float>(between(0, 639)), static_cast<float>(between(0, 479)),
+                                static_cast<float>(between(0, 639)), static_cast<float>(between(0, 479))};
+            box.set_viewport(v[0], v[1], v[2], v[3]);
+            lines.set_viewport(v[0], v[1], v[2], v[3]);
+        }
+        box.draw_box(x1, y1, x2, y2, 6);
+        lines.draw_line(x1, y1, x2, y1, 6);
+        lines.draw_line(x1, y2, x2, y2, 6);
+        lines.draw_line(x1, y1, x1, y2, 6);
+        lines.draw_line(x2, y1, x2, y2, 6);
+        const std::vector<std::uint8_t> a(box.pixels(), box.pixels() + 640 * 480), b(lines.pixels(), lines.pixels() + 640 * 480);
+        ASSERT_EQ(a, b) << x1 << "," << y1 << " " << x2 << "," << y2;
+        EXPECT_EQ(box.current_x(), x2);
+        EXPECT_EQ(box.current_y(), y2);
+    }
+}
+
 }  // namespace
 }  // namespace vx
