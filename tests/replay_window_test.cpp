@@ -36,6 +36,13 @@ std::string read_whole(const std::filesystem::path& path) {
     return text.str();
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // The game files of a folder by name, with their content.
 std::map<std::string, std::string> game_files(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
@@ -130,45 +137,53 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     desktop.xdotool({"windowfocus", "--sync", window});
     const WindowPicture picture = WindowPicture::of(desktop, window);
     ASSERT_GT(picture.width, 0);
+    // Waits until the game has passed `boundaries` more frame boundaries, as
+    // its frame-hash file shows: the screens are ready however slow the
+    // machine.
+    auto advance = [&](std::size_t boundaries) {
+        const auto count = [&] { return lines_of(read_whole(records / "window.hashes")).size(); };
+        const std::size_t start = count();
+        for (int i = 0; i < 600 && count() < start + boundaries; ++i) pause_for(50);
+    };
     auto click = [&](int x, int y, int driver_height) {
         std::vector<std::string> args = {"mousemove", "--window", window};
         for (const std::string& a : picture.at(x, y, driver_height)) args.push_back(a);
         desktop.xdotool(args);
-        pause_for(300);
+        advance(3);
         desktop.xdotool({"click", "1"});
-        pause_for(1200);
+        advance(25);
     };
 
     // A new pilot, BEGIN, instant action launched, a little flight, the exit
     // dialog answered, back to the command center and its EXIT.
-    pause_for(1500);
+    advance(40);
     desktop.xdotool({"type", "--delay", "120", "bob"});
     desktop.xdotool({"key", "BackSpace"});
     desktop.xdotool({"type", "b"});
     desktop.xdotool({"key", "Return"});
-    pause_for(1500);
+    advance(25);
     click(400, 5, 200);
     ASSERT_FALSE(desktop.wait_for_window("VX_M").empty()) << "BEGIN did not start VX_M";
-    pause_for(1500);
+    advance(25);
     click(50, 165, 200);
     click(50, 165, 200);
     click(50, 195, 200);
     ASSERT_FALSE(desktop.wait_for_window("ZEK2").empty()) << "LAUNCH did not start ZEK2";
-    pause_for(1000);
+    advance(35);
     for (int step = 0; step < 6; ++step) {
         desktop.xdotool({"mousemove_relative", "--", std::to_string(step % 2 ? -40 : 60), std::to_string(step % 3 - 1)});
-        pause_for(250);
+        advance(8);
     }
     desktop.xdotool({"key", "Tab"});
-    pause_for(1500);
+    advance(50);
     desktop.xdotool({"key", "Escape"});
-    pause_for(800);
+    advance(25);
     desktop.xdotool({"type", "y"});
     ASSERT_FALSE(desktop.wait_for_window("VX_M").empty()) << "the exit dialog did not end the mission";
-    pause_for(1500);
+    advance(25);
     click(50, 5, 200);
     ASSERT_FALSE(desktop.wait_for_window("VT_M").empty()) << "the exit button did not start VT_M";
-    pause_for(1500);
+    advance(25);
     click(318, 14, 200);
     const RunResult played = game.finish({}, std::chrono::seconds(60));
     ASSERT_EQ(played.status, 0) << "EXIT did not end the system: " << played.err;
