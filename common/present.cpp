@@ -148,7 +148,14 @@ __attribute__((target("ssse3"))) int convert_row_ssse3(const std::uint8_t* sourc
     return x;
 }
 
-const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+bool has_ssse3() {
+    // Asked once; the CPU model is set up first in case nothing did yet.
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return supported;
+}
 #endif
 
 }  // namespace
@@ -165,6 +172,7 @@ void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels)
         sixteen.green[i] = static_cast<std::uint8_t>(colours[i] >> 8);
         sixteen.red[i] = static_cast<std::uint8_t>(colours[i] >> 16);
     }
+    const bool shuffles = has_ssse3();
 #endif
     const std::uint8_t* source = surface.pixels();
     const int width = surface.width();
@@ -172,7 +180,7 @@ void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels)
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
         int x = 0;
 #ifdef VX_PRESENT_SSSE3
-        if (has_ssse3) x = convert_row_ssse3(source, row, width, table.pairs(), sixteen);
+        if (shuffles) x = convert_row_ssse3(source, row, width, table.pairs(), sixteen);
 #endif
         const int even = width - x - (width - x) % 2;
         convert_pairs(source + x, row + x, even, table.pairs());
