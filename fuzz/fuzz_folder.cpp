@@ -7,6 +7,17 @@
 
 namespace vx::fuzz {
 
+namespace {
+
+std::string private_folder;
+
+void remove_private_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(private_folder, ignored);
+}
+
+}  // namespace
+
 void enter_private_folder() {
     static bool entered = false;
     if (entered) return;
@@ -17,6 +28,8 @@ void enter_private_folder() {
     std::string pattern = (base / "vx-fuzz-XXXXXX").string();
     require(::mkdtemp(pattern.data()) != nullptr);
     std::filesystem::current_path(pattern);
+    private_folder = pattern;
+    std::atexit(remove_private_folder);
     entered = true;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rounding.h"
 #include "test_support.h"
 
 namespace vx {
@@ -46,6 +47,8 @@ struct Figures {
     long handovers = 0;
     long systems = 0;  // processes started: the command center's EXIT ends one
     long world_checks = 0;
+    long untils = 0;
+    long memory_runs = 0;  // runs whose growth was measured  // each must be reached within its bound, or the runner fails
     long peak_kib = 0;
     long growth_kib = 0;  // largest rise of resident memory from the first half of a run to the second
     std::map<std::string, long> visits;
@@ -72,6 +75,7 @@ public:
     bool drive(long frames) {
         const long start = figures_.frames;
         long half_rss = 0;
+        bool measured = false;
         std::string last;
         while (figures_.frames - start < frames) {
             const std::optional<std::string> now = where();
@@ -90,10 +94,13 @@ public:
             const long rss = resident_kib(game_.pid(), "VmRSS:");
             if (figures_.frames - start < frames / 2)
                 half_rss = std::max(half_rss, rss);
-            else if (watch_memory_ && frames >= 10000 && half_rss > 0)
+            else if (watch_memory_ && frames >= 10000 && half_rss > 0) {
                 figures_.growth_kib = std::max(figures_.growth_kib, rss - half_rss);
+                measured = true;
+            }
         }
         figures_.peak_kib = std::max(figures_.peak_kib, resident_kib(game_.pid(), "VmHWM:"));
+        figures_.memory_runs += measured ? 1 : 0;
         return true;
     }
 
@@ -116,6 +123,7 @@ private:
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
 
     void send(const std::string& commands) {
+        if (commands.starts_with("until ")) ++figures_.untils;
         game_.send(commands);
         transcript_ += commands;
         if (transcript_.size() > 3000) transcript_.erase(0, transcript_.size() - 2000);
@@ -247,11 +255,16 @@ private:
             }
         }
         if (combat && steering_ && marker_) {
-            const int x = std::clamp(static_cast<int>(marker_->first) + uniform(-40, 40), 0, 639);
-            const int y = std::clamp(480 - static_cast<int>(marker_->second) + uniform(-40, 40), 0, 479);
+            const float spread = aiming_ ? 0 : 15;
+            const int x = round_clamped(marker_->first + uniform(-1, 1) * spread, 0, 639);
+            const int y = round_clamped(480 - marker_->second + uniform(-1, 1) * spread, 0, 479);
             send("mouse " + std::to_string(x) + " " + std::to_string(y) + "\n");
+            if (aiming_ && chance(0.9)) {
+                buttons_ = 1;
+                send("buttons 1\n");  // the trigger
+            }
         }
-        const int n = uniform(1, combat ? 30 : 12);
+        const int n = uniform(1, combat ? (steering_ ? 6 : 30) : 12);
         run(n);
         flight_left_ -= n;
         // Now and then the way out, so that the walk goes on.
@@ -266,18 +279,30 @@ private:
         }
     }
 
-    // Every value of the combat world is a number. Keeps the marker's place
-    // for steering.
+    // Every value of the combat world is a number. Keeps the place to steer
+    // at: the first craft of the wave still flying once it has come, the
+    // waypoint marker before.
     void check_world() {
         send("world\n");
         ++figures_.world_checks;
         std::optional<float> mx, my;
+        std::map<std::string, float> enemy;  // enemy_hp[i], enemy_x[i], enemy_y[i]
+        bool combat_active = false;
         for (;;) {
             const std::optional<std::string> line = game_.read_line(answer_time);
             ASSERT_TRUE(line) << "no answer to world";
             if (*line == ".") {
                 marker_.reset();
+                aiming_ = false;
                 if (mx && my) marker_.emplace(*mx, *my);
+                for (int i = 1; combat_active && i <= 10; ++i) {
+                    const std::string n = "[" + std::to_string(i) + "]";
+                    if (enemy.count("enemy_hp" + n) && enemy["enemy_hp" + n] != 0) {
+                        marker_.emplace(enemy["enemy_x" + n], enemy["enemy_y" + n]);
+                        aiming_ = true;
+                        break;
+                    }
+                }
                 return;
             }
             if (line->starts_with("started ")) {
@@ -294,6 +319,9 @@ private:
             if (name == "waypoint_index") figures_.most_waypoints = std::max(figures_.most_waypoints, v);
             if (name == "kills") figures_.most_kills = std::max(figures_.most_kills, v);
             if (name == "shields") figures_.lowest_shields = std::min(figures_.lowest_shields, v);
+            if (name == "combat_active") combat_active = v == 1;
+            if (name.starts_with("enemy_hp[") || name.starts_with("enemy_x[") || name.starts_with("enemy_y["))
+                enemy[name] = v;
             if (name == "marker_x") mx = std::strtof(value.c_str(), nullptr);
             if (name == "marker_y") my = std::strtof(value.c_str(), nullptr);
         }
@@ -308,6 +336,7 @@ private:
     int buttons_ = 0;  // the mouse buttons held now
     long flight_left_ = 0;  // boundaries of combat before the pilot abandons the mission
     std::optional<std::pair<float, float>> marker_;
+    bool aiming_ = false;  // marker_ is a craft of the wave
     long bursts_ = 0;
     std::string transcript_;  // the last commands sent, for a failure's message
 };
@@ -330,15 +359,20 @@ TEST(LongRun, RandomInputAcrossHandOversStaysSoundAndFlat) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("[ figures  ] long run: %ld frame boundaries, %ld hand-overs, %ld systems started, %ld world checks "
-                "without NaN, peak resident memory %ld KiB, largest growth after mid-run %ld KiB, %.0f s\n",
-                figures.frames, figures.handovers, figures.systems, figures.world_checks, figures.peak_kib,
-                figures.growth_kib, seconds);
+                "without NaN, peak resident memory %ld KiB, %.0f s\n",
+                figures.frames, figures.handovers, figures.systems, figures.world_checks, figures.peak_kib, seconds);
+    std::printf("[ figures  ] long run: resident memory of the second half over the first: at most %ld KiB "
+                "(%ld runs of 10,000 boundaries or more without the quarantine)\n",
+                figures.growth_kib, figures.memory_runs);
+    std::printf("[ figures  ] long run: %ld until commands, %s\n", figures.untils,
+                ::testing::Test::HasFailure() ? "not all reached" : "each reached within its bound");
     std::printf("[ figures  ] long run: combat reached waypoint index %.0f, %.0f kills in one mission at most, "
                 "lowest shields %g\n",
                 figures.most_waypoints, figures.most_kills, figures.lowest_shields);
     for (const auto& [program, visits] : figures.visits) std::printf("[ figures  ] long run: %s visited %ld times\n", program.c_str(), visits);
     EXPECT_GE(figures.frames, total_frames);
     EXPECT_GT(figures.handovers, 100);
+    EXPECT_GT(figures.memory_runs, 0);
     EXPECT_LT(figures.growth_kib, 4 * 1024);
 }
 
