@@ -48,13 +48,14 @@ test)
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
-    ctest --test-dir build-test -j"$jobs" --output-on-failure
     # The file readers under libFuzzer (clang): each target replays its seeds,
     # then fuzzes for a bounded time.
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON \
         -DVX_TESTS=OFF -DVX_BENCH=OFF
     cmake --build build-fuzz -j"$jobs" --target fuzz_targets game_data
     fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
+    # All tests last, so their summary closes the run.
+    ctest --test-dir build-test -j"$jobs" --output-on-failure
     ;;
 update-recordings)
     install_packages "${packages[@]}" "${test_packages[@]}"
