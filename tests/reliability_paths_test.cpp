@@ -152,14 +152,19 @@ TEST_F(Paths, PilotDatContentsNeverLeadOutOfTheFolder) {
         const auto before = tree(".");
         const test::RunResult r = test::run_script("VT_M", "run 30\n");
         EXPECT_EQ(r.status, c.status) << c.content << r.err;
-        if (c.status == 1) EXPECT_NE(r.err.find("PILOT.DAT"), std::string::npos) << r.err;
+        if (c.status == 1) {
+            EXPECT_NE(r.err.find("PILOT.DAT"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(tree("."), before) << c.content;
 
         // The mission end: read the active callsign, append one mission.
         try {
             append_mission_result(read_active_callsign(), 2, 40);
-            for (const auto& [name, content] : tree("."))
-                if (!before.count(name)) EXPECT_TRUE(plain_file_name(name)) << name;
+            for (const auto& [name, content] : tree(".")) {
+                if (!before.count(name)) {
+                    EXPECT_TRUE(plain_file_name(name)) << name;
+                }
+            }
         } catch (const FatalError& e) {
             EXPECT_NE(std::string(e.what()).find("PILOT.DAT"), std::string::npos) << e.what();
         }

@@ -31,6 +31,8 @@
 namespace vx {
 namespace {
 
+using test::read_file;
+
 namespace fs = std::filesystem;
 
 constexpr int kills_per_kind = 1000;
@@ -80,11 +82,6 @@ private:
     fs::path path_, previous_;
     std::string error_;
 };
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void write_file(const std::string& name, const std::string& content) {
     std::ofstream(name, std::ios::binary) << content;

@@ -18,6 +18,10 @@
 namespace vx {
 namespace {
 
+using test::lines_of;
+
+using test::read_file;
+
 const std::filesystem::path recordings_dir = std::filesystem::path(VX_TEST_DIR) / "recordings";
 
 std::vector<std::string> recording_names() {
@@ -26,20 +30,6 @@ std::vector<std::string> recording_names() {
         if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // What differs between two lines "N PROGRAM HASH" of the same boundary.

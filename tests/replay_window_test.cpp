@@ -25,29 +25,19 @@
 namespace vx {
 namespace {
 
+using test::lines_of;
+
+using test::read_file;
+
 using test::ChildProcess;
 using test::GameFolder;
 using test::RunResult;
-
-std::string read_whole(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The game files of a folder by name, with their content.
 std::map<std::string, std::string> game_files(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_whole(entry.path());
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
     return files;
 }
 
@@ -141,7 +131,7 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     // its frame-hash file shows: the screens are ready however slow the
     // machine.
     auto advance = [&](std::size_t boundaries) {
-        const auto count = [&] { return lines_of(read_whole(records / "window.hashes")).size(); };
+        const auto count = [&] { return lines_of(read_file(records / "window.hashes")).size(); };
         const std::size_t start = count();
         for (int i = 0; i < 600 && count() < start + boundaries; ++i) pause_for(50);
     };
@@ -188,8 +178,8 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     const RunResult played = game.finish({}, std::chrono::seconds(60));
     ASSERT_EQ(played.status, 0) << "EXIT did not end the system: " << played.err;
 
-    const std::string script = read_whole(records / "session.txt");
-    const std::string window_hashes = read_whole(records / "window.hashes");
+    const std::string script = read_file(records / "session.txt");
+    const std::string window_hashes = read_file(records / "window.hashes");
     std::filesystem::remove_all(records);
     const std::map<std::string, std::string> played_files = game_files(folder.path());
     EXPECT_GT(std::count(window_hashes.begin(), window_hashes.end(), '\n'), 200) << window_hashes;

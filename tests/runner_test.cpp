@@ -17,6 +17,8 @@
 namespace vx {
 namespace {
 
+using test::lines_of;
+
 using test::ChildProcess;
 using test::GameFolder;
 using test::RunResult;
@@ -103,13 +105,6 @@ RunResult run_probe(const std::string& script, HeadlessOptions options = {}, con
     result.out = out.str();
     result.err = err.str();
     return result;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // Value of the last `name value` line of the output.

@@ -82,4 +82,8 @@ private:
 RunResult run_executable(const std::string& program, const std::vector<std::string>& args,
                          const std::string& stdin_text);
 
+// The whole content of a file ("" when it cannot be read), and a text's lines.
+std::string read_file(const std::filesystem::path& path);
+std::vector<std::string> lines_of(const std::string& text);
+
 }  // namespace vx::test

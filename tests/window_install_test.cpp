@@ -15,6 +15,8 @@
 namespace vx {
 namespace {
 
+using test::read_file;
+
 namespace fs = std::filesystem;
 using test::ChildProcess;
 using test::RunResult;
@@ -36,13 +38,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
