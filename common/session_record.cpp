@@ -10,7 +10,11 @@ const std::vector<std::pair<std::string, std::string>>& named_keys() {
             {"ENTER", "\r"}, {"ESC", "\x1b"}, {"BACKSPACE", "\b"}, {"TAB", "\t"}, {"SPACE", " "},
             {"UP", extended_key(72)}, {"DOWN", extended_key(80)}, {"LEFT", extended_key(75)}, {"RIGHT", extended_key(77)},
         };
-        for (int n = 1; n <= 10; ++n) k.emplace_back("F" + std::to_string(n), extended_key(58 + n));
+        for (int n = 1; n <= 10; ++n) {
+            std::string name = "F";
+            name += std::to_string(n);
+            k.emplace_back(name, extended_key(58 + n));
+        }
         return k;
     }();
     return keys;
@@ -38,7 +42,10 @@ std::string blaster_command(const std::string& text) {
     for (char c : text) plain = plain && c >= 32 && c < 127 && c != '#';
     if (plain) return text.empty() ? "blaster" : "blaster " + text;
     std::string command = "blaster-codes";
-    for (char c : text) command += " " + std::to_string(static_cast<unsigned char>(c));
+    for (char c : text) {
+        command += ' ';
+        command += std::to_string(static_cast<unsigned char>(c));
+    }
     return command;
 }
 
@@ -140,7 +147,10 @@ void SessionRecorder::add_input_commands(const InputState& input) {
         } else {
             std::string command = "joystick";
             const int count = input.axes[2] == input_.axes[2] && input.axes[3] == input_.axes[3] ? 2 : 4;
-            for (int n = 0; n < count; ++n) command += " " + std::to_string(input.axes[static_cast<std::size_t>(n)]);
+            for (int n = 0; n < count; ++n) {
+                command += ' ';
+                command += std::to_string(input.axes[static_cast<std::size_t>(n)]);
+            }
             entry_.push_back(command);
         }
     }
