@@ -1,30 +1,13 @@
 // PILOT.DAT: the active callsign either is refused or names pilot files that
 // lie in the game folder.
-#include <cstring>
-
 #include "control.h"
 #include "fuzz_folder.h"
 #include "pilot_files.h"
-
-namespace {
-
-// A file name of the folder itself: no separator, no "." or "..", only
-// characters every file system takes.
-bool plain_file_name(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                        (u != 0 && std::strchr("-_!#$&'()@^{}~%.", c) != nullptr);
-        if (!ok) return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "plain_file_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vx;
+    using test::plain_file_name;
     fuzz::enter_private_folder();
     fuzz::write_file(active_pilot_file, data, size);
     try {

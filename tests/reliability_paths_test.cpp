@@ -13,6 +13,7 @@
 #include "control.h"
 #include "pilot_files.h"
 #include "settings.h"
+#include "plain_file_name.h"
 #include "test_support.h"
 
 namespace vx {
@@ -34,17 +35,7 @@ std::map<std::string, std::string> tree(const fs::path& root) {
     return entries;
 }
 
-// A name of the folder itself that every file system takes.
-bool plain_file_name(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                        (u != 0 && std::strchr("-_!#$&'()@^{}~%.", c) != nullptr);
-        if (!ok) return false;
-    }
-    return true;
-}
+using test::plain_file_name;
 
 // The game folder is a folder "game" inside a sandbox that nothing else
 // writes to, so that any file written outside the game folder shows.
