@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -76,6 +77,29 @@ void convert(benchmark::State& state, const vx::Surface& surface) {
 void present_convert(benchmark::State& state, vx::ScreenMode mode) { convert(state, game_frame(mode)); }
 BENCHMARK_CAPTURE(present_convert, 640x480, vx::ScreenMode::high);
 BENCHMARK_CAPTURE(present_convert, 320x200, vx::ScreenMode::low);
+
+// Each kernel on the game's frame, for the machines that take another way
+// than this one; a kernel this CPU does not run is skipped.
+void present_convert_kernel(benchmark::State& state, vx::ScreenMode mode, vx::PresentKernel kernel) {
+    const std::vector<vx::PresentKernel> kernels = vx::present_kernels();
+    if (std::find(kernels.begin(), kernels.end(), kernel) == kernels.end()) {
+        state.SkipWithError("this CPU does not run this kernel");
+        return;
+    }
+    const vx::Surface surface = game_frame(mode);
+    std::vector<std::uint32_t> texture(static_cast<std::size_t>(surface.width()) * surface.height());
+    for (auto _ : state) {
+        vx::convert_frame(surface, texture.data(), surface.width(), kernel);
+        benchmark::DoNotOptimize(texture.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(present_convert_kernel, 640x480/pairs, vx::ScreenMode::high, vx::PresentKernel::pairs);
+BENCHMARK_CAPTURE(present_convert_kernel, 640x480/shuffles, vx::ScreenMode::high, vx::PresentKernel::shuffles);
+BENCHMARK_CAPTURE(present_convert_kernel, 640x480/permutes, vx::ScreenMode::high, vx::PresentKernel::permutes);
+BENCHMARK_CAPTURE(present_convert_kernel, 320x200/pairs, vx::ScreenMode::low, vx::PresentKernel::pairs);
+BENCHMARK_CAPTURE(present_convert_kernel, 320x200/shuffles, vx::ScreenMode::low, vx::PresentKernel::shuffles);
+BENCHMARK_CAPTURE(present_convert_kernel, 320x200/permutes, vx::ScreenMode::low, vx::PresentKernel::permutes);
 
 void present_convert_busy(benchmark::State& state, vx::ScreenMode mode) { convert(state, busy_surface(mode)); }
 BENCHMARK_CAPTURE(present_convert_busy, 640x480, vx::ScreenMode::high);

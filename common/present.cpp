@@ -102,7 +102,7 @@ struct SixteenColours {
 };
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VX_PRESENT_SSSE3 1
+#define VX_PRESENT_SIMD 1
 
 // Sixteen pixels at a time while their indices are below 16 (every pixel of
 // the 640 x 480 mode): each colour byte is one shuffle of a 16-byte table,
@@ -148,39 +148,130 @@ __attribute__((target("ssse3"))) int convert_row_ssse3(const std::uint8_t* sourc
     return x;
 }
 
-bool has_ssse3() {
-    // Asked once; the CPU model is set up first in case nothing did yet.
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return supported;
+// The blue, green and red bytes of all 256 colours, a 64-byte register's
+// worth at a time, for the byte permutes below.
+struct ByteTables {
+    alignas(64) std::uint8_t blue[256], green[256], red[256];
+};
+
+// The order the 64 indices of a block are read in so that the byte
+// interleave below, which works within 16-byte lanes, stores the pixels in
+// order: lane L, byte j of the permuted block holds pixel
+// 16 (j / 4) + 4 L + j % 4.
+constexpr std::array<std::uint8_t, 64> interleave_order = [] {
+    std::array<std::uint8_t, 64> order{};
+    for (int lane = 0; lane < 4; ++lane)
+        for (int j = 0; j < 16; ++j)
+            order[static_cast<std::size_t>(16 * lane + j)] = static_cast<std::uint8_t>(16 * (j / 4) + 4 * lane + j % 4);
+    return order;
+}();
+
+// One colour byte of 64 indices: each half of the 256-byte table is one
+// two-register permute, and the index's top bit picks between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up_bytes(const __m512i table[4],
+                                                                                  __m512i index, __mmask64 top) {
+    const __m512i low = _mm512_permutex2var_epi8(table[0], index, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], index, table[3]);
+    return _mm512_mask_blend_epi8(top, low, high);
+}
+
+// The whole frame, sixty-four pixels of any indices at a time: every colour
+// byte is looked up for the whole block at once, then the bytes are
+// interleaved into ARGB8888. The tables stay in registers for the whole
+// frame; pixels past a row's last whole block go one by one.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_frame_avx512(
+    const Surface& surface, std::uint32_t* out, int pitch_pixels, const std::array<std::uint32_t, 256>& colours,
+    const ByteTables& tables) {
+    __m512i blue[4], green[4], red[4];
+    for (int q = 0; q < 4; ++q) {
+        blue[q] = _mm512_load_si512(tables.blue + 64 * q);
+        green[q] = _mm512_load_si512(tables.green + 64 * q);
+        red[q] = _mm512_load_si512(tables.red + 64 * q);
+    }
+    const __m512i order = _mm512_loadu_si512(interleave_order.data());
+    const __m512i alpha = _mm512_set1_epi8(static_cast<char>(0xFF));
+    const std::uint8_t* source = surface.pixels();
+    const int width = surface.width();
+    for (int y = 0; y < surface.height(); ++y, source += width) {
+        std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
+        int x = 0;
+        for (; x + 64 <= width; x += 64) {
+            // The zero-masked permute with every lane kept: the plain one
+            // starts from an undefined register, which GCC warns of.
+            const __m512i index =
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(source + x));
+            const __mmask64 top = _mm512_movepi8_mask(index);
+            const __m512i b = look_up_bytes(blue, index, top);
+            const __m512i g = look_up_bytes(green, index, top);
+            const __m512i r = look_up_bytes(red, index, top);
+            // Memory order of a pixel: blue, green, red, alpha.
+            const __m512i bg_low = _mm512_unpacklo_epi8(b, g), bg_high = _mm512_unpackhi_epi8(b, g);
+            const __m512i ra_low = _mm512_unpacklo_epi8(r, alpha), ra_high = _mm512_unpackhi_epi8(r, alpha);
+            _mm512_storeu_si512(row + x, _mm512_unpacklo_epi16(bg_low, ra_low));
+            _mm512_storeu_si512(row + x + 16, _mm512_unpackhi_epi16(bg_low, ra_low));
+            _mm512_storeu_si512(row + x + 32, _mm512_unpacklo_epi16(bg_high, ra_high));
+            _mm512_storeu_si512(row + x + 48, _mm512_unpackhi_epi16(bg_high, ra_high));
+        }
+        for (; x < width; ++x) row[x] = colours[source[x]];
+    }
 }
 #endif
 
 }  // namespace
 
+std::vector<PresentKernel> present_kernels() {
+    // Asked once; the CPU model is set up first in case nothing did yet.
+    static const std::vector<PresentKernel> kernels = [] {
+        std::vector<PresentKernel> found{PresentKernel::pairs};
+#ifdef VX_PRESENT_SIMD
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("ssse3")) found.push_back(PresentKernel::shuffles);
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512vbmi"))
+            found.push_back(PresentKernel::permutes);
+#endif
+        return found;
+    }();
+    return kernels;
+}
+
 void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels) {
+    static const PresentKernel fastest = present_kernels().back();
+    convert_frame(surface, out, pitch_pixels, fastest);
+}
+
+void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels, PresentKernel kernel) {
+    const std::array<std::uint32_t, 256> colours = palette_argb(surface);
+    const std::uint8_t* source = surface.pixels();
+    const int width = surface.width();
+#ifdef VX_PRESENT_SIMD
+    if (kernel == PresentKernel::permutes) {
+        ByteTables tables;
+        for (std::size_t i = 0; i < 256; ++i) {
+            tables.blue[i] = static_cast<std::uint8_t>(colours[i]);
+            tables.green[i] = static_cast<std::uint8_t>(colours[i] >> 8);
+            tables.red[i] = static_cast<std::uint8_t>(colours[i] >> 16);
+        }
+        convert_frame_avx512(surface, out, pitch_pixels, colours, tables);
+        return;
+    }
+#endif
     // One table for each thread that presents (in practice one).
     thread_local PairTable table;
-    const std::array<std::uint32_t, 256> colours = palette_argb(surface);
     table.update(colours);
-#ifdef VX_PRESENT_SSSE3
+#ifdef VX_PRESENT_SIMD
     SixteenColours sixteen;
     for (std::size_t i = 0; i < 16; ++i) {
         sixteen.blue[i] = static_cast<std::uint8_t>(colours[i]);
         sixteen.green[i] = static_cast<std::uint8_t>(colours[i] >> 8);
         sixteen.red[i] = static_cast<std::uint8_t>(colours[i] >> 16);
     }
-    const bool shuffles = has_ssse3();
 #endif
-    const std::uint8_t* source = surface.pixels();
-    const int width = surface.width();
     for (int y = 0; y < surface.height(); ++y, source += width) {
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
         int x = 0;
-#ifdef VX_PRESENT_SSSE3
-        if (shuffles) x = convert_row_ssse3(source, row, width, table.pairs(), sixteen);
+#ifdef VX_PRESENT_SIMD
+        if (kernel == PresentKernel::shuffles) x = convert_row_ssse3(source, row, width, table.pairs(), sixteen);
 #endif
         const int even = width - x - (width - x) % 2;
         convert_pairs(source + x, row + x, even, table.pairs());

@@ -3,6 +3,7 @@
 // ARGB8888 rows, as the window host writes them into its streaming texture.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "surface.h"
 
@@ -11,8 +12,20 @@ namespace vx {
 // The surface's 256 palette entries as 0xFFRRGGBB.
 std::array<std::uint32_t, 256> palette_argb(const Surface& surface);
 
+// The ways through the conversion. `pairs` works on any CPU: one lookup
+// in a table of neighbouring index pairs gives two pixels. `shuffles` (SSSE3)
+// does 16 pixels at a time while their indices are below 16, as in the
+// 640 x 480 mode. `permutes` (AVX-512 VBMI) does 64 pixels of any indices at
+// a time.
+enum class PresentKernel { pairs, shuffles, permutes };
+
+// The kernels this CPU runs, the fastest last.
+std::vector<PresentKernel> present_kernels();
+
 // Writes surface.width() x surface.height() ARGB8888 pixels into out, rows
-// pitch_pixels apart (pitch_pixels >= surface.width()).
+// pitch_pixels apart (pitch_pixels >= surface.width()), by the fastest
+// kernel or by the one given.
 void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels);
+void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels, PresentKernel kernel);
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "png_writer.h"
@@ -34,26 +35,46 @@ Surface random_picture(ScreenMode mode, std::uint32_t seed) {
     return s;
 }
 
-// Converts with a pitch wider than the surface and checks every pixel
-// against its palette entry and that the padding is left alone.
+const char* kernel_name(PresentKernel kernel) {
+    switch (kernel) {
+        case PresentKernel::pairs: return "pairs";
+        case PresentKernel::shuffles: return "shuffles";
+        case PresentKernel::permutes: return "permutes";
+    }
+    return "?";
+}
+
+// Converts with a pitch wider than the surface, by every kernel this CPU
+// runs and by the default one, and checks every pixel against its palette
+// entry and that the padding is left alone.
 void expect_converted(const Surface& s, const char* what) {
     const int pitch = s.width() + 7;
     const std::uint32_t padding = 0x12345678;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(s.height()), padding);
-    convert_frame(s, out.data(), pitch);
-    int wrong = 0;
-    for (int y = 0; y < s.height(); ++y) {
-        for (int x = 0; x < pitch; ++x) {
-            const std::uint32_t got = out[static_cast<std::size_t>(y * pitch + x)];
-            const std::uint32_t want =
-                x < s.width() ? expected_argb(s.palette()[static_cast<std::size_t>(s.read_pixel(static_cast<float>(x),
-                                                                                               static_cast<float>(y)))])
-                              : padding;
-            if (got != want && ++wrong <= 5)
-                ADD_FAILURE() << what << ": pixel " << x << "," << y << std::hex << " " << got << " != " << want;
+    std::vector<std::optional<PresentKernel>> kernels{std::nullopt};
+    for (PresentKernel kernel : present_kernels()) kernels.emplace_back(kernel);
+    for (const std::optional<PresentKernel>& kernel : kernels) {
+        SCOPED_TRACE(kernel ? kernel_name(*kernel) : "default");
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(s.height()),
+                                       padding);
+        if (kernel) {
+            convert_frame(s, out.data(), pitch, *kernel);
+        } else {
+            convert_frame(s, out.data(), pitch);
         }
+        int wrong = 0;
+        for (int y = 0; y < s.height(); ++y) {
+            for (int x = 0; x < pitch; ++x) {
+                const std::uint32_t got = out[static_cast<std::size_t>(y * pitch + x)];
+                const std::uint32_t want =
+                    x < s.width() ? expected_argb(s.palette()[static_cast<std::size_t>(
+                                        s.read_pixel(static_cast<float>(x), static_cast<float>(y)))])
+                                  : padding;
+                if (got != want && ++wrong <= 5)
+                    ADD_FAILURE() << what << ": pixel " << x << "," << y << std::hex << " " << got << " != " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << what;
     }
-    EXPECT_EQ(wrong, 0) << what;
 }
 
 TEST(Present, PaletteComponentsBecomeEightBits) {
