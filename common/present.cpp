@@ -240,7 +240,8 @@ void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels)
     convert_frame(surface, out, pitch_pixels, fastest);
 }
 
-void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels, PresentKernel kernel) {
+void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels,
+                   [[maybe_unused]] PresentKernel kernel) {
     const std::array<std::uint32_t, 256> colours = palette_argb(surface);
     const std::uint8_t* source = surface.pixels();
     const int width = surface.width();
