@@ -5,6 +5,7 @@
 #include "control.h"
 #include "fuzz_folder.h"
 #include "host_headless.h"
+#include "mission_file.h"
 #include "mission_prep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         prep.draw_route_diagram();
         prep.print_route_counts();
     } catch (const FatalError&) {
+        return 0;
+    }
+    // What the launch would write, combat must read.
+    MissionRecord launched = prep.mission;
+    launched.mission_mode = 2;
+    write_mission_file(launched);
+    try {
+        const MissionFile read = read_mission_file();
+        fuzz::require(read.is_campaign() && read.record.waypoint_count == launched.waypoint_count);
+    } catch (const FatalError&) {
+        fuzz::require(false);
     }
     return 0;
 }

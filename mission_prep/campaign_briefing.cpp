@@ -1,10 +1,6 @@
 // The campaign loader: the mission that CURRENT.VTX names is looked up in
 // CAMP1.VTX, its waypoints and craft fill the mission record, and its
 // briefing is shown on the 640 x 480 screen with the route diagram.
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-
 #include "campaign_progress.h"
 #include "control.h"
 #include "mission_prep.h"
@@ -17,16 +13,6 @@ namespace vx {
 namespace {
 
 constexpr const char* campaign_file = "CAMP1.VTX";
-
-// The value of a text item's leading number; 0 when it does not begin with one.
-float leading_number(const std::string& item) {
-    std::size_t i = 0;
-    std::string text;
-    if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
-    while (i < item.size() && (std::isdigit(static_cast<unsigned char>(item[i])) || item[i] == '.')) text += item[i++];
-    // Held far inside single precision: any such value ends a briefing alike.
-    return static_cast<float>(std::clamp(std::strtod(text.c_str(), nullptr), -1e30, 1e30));
-}
 
 bool whole_in(float v, float lo, float hi) { return v >= lo && v <= hi && static_cast<float>(round_even(v)) == v; }
 
@@ -133,6 +119,11 @@ void MissionPrepProgram::read_campaign_mission(float m) {
             break;
         }
     }
+    // A ground target joins the first wave (whether a marker set the flag or
+    // an earlier mission left it): that wave must still fit combat's tables.
+    if (mission.ground_target == 1 && mission.craft_at_waypoint[1] + 1 > max_wave)
+        fatal(mission_name + ": " + number_digits(mission.craft_at_waypoint[1]) +
+              " craft and a ground target at waypoint 1, where 0 to 10 fit a wave");
 }
 
 void MissionPrepProgram::draw_route_diagram() {

@@ -135,6 +135,8 @@ TEST_F(CampaignTest, MalformedCampaignFilesStopNamingTheFile) {
         {" 1000 \r\n 0 \r\n 9999 \r\n", 1000, "0 waypoints"},
         {" 1000 \r\n 2 \r\n 3 \r\n 11 \r\nX\r\n 9999 \r\n", 1000, "11 craft at waypoint 2"},
         {" 1000 \r\n 1 \r\n-1 \r\nX\r\n 9999 \r\n", 1000, "-1 craft at waypoint 1"},
+        {" 1000 \r\n 2 \r\n 10 \r\n 1 \r\nzip1\r\n 9999 \r\n", 1000,
+         "10 craft and a ground target at waypoint 1"},
         {" 1000 \r\n 1 \r\n 1 \r\nTHE 40000 RAIDERS\r\n 1001 \r\n 1 \r\n 1 \r\n 9999 \r\n", 1001, "16-bit"},
         {" 1000 \r\n 1 \r\n 1 \r\nA -32769 DROP\r\n 1001 \r\n 1 \r\n 1 \r\n 9999 \r\n", 1001, "16-bit"},
     };
@@ -143,6 +145,13 @@ TEST_F(CampaignTest, MalformedCampaignFilesStopNamingTheFile) {
         EXPECT_NE(message.find("CAMP1.VTX"), std::string::npos) << message;
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
+    // A flag that an earlier mission left set counts like a marker; with
+    // "zip2" every craft is a ground target and none is added.
+    prog->mission.ground_target = 1;
+    EXPECT_NE(failure(" 1000 \r\n 1 \r\n 10 \r\nX\r\n 9999 \r\n", 1000).find("10 craft and a ground target"),
+              std::string::npos);
+    EXPECT_EQ(failure(" 1000 \r\n 1 \r\n 10 \r\nzip2\r\n 9999 \r\n", 1000), "");
+    EXPECT_EQ(failure(" 1000 \r\n 1 \r\n 9 \r\nzip1\r\n 9999 \r\n", 1000), "");
     // The largest 16-bit values are words like any other.
     EXPECT_EQ(failure(" 1000 \r\n 1 \r\n 1 \r\n32767 -32768\r\n 1001 \r\n 1 \r\n 2 \r\nX\r\n 9999 \r\n", 1001), "");
     EXPECT_EQ(prog->mission.craft_at_waypoint[1], 2);
