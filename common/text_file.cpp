@@ -258,17 +258,32 @@ float TextReader::read_number() {
     return static_cast<float>(value);
 }
 
-float TextReader::read_number_lenient() {
-    const std::string item = token(true);
-    // The leading decimal number of the item, as far as it goes.
+float TextReader::read_number_lenient() { return leading_number(token(true)); }
+
+float leading_number(std::string_view item) {
+    const auto digit = [&](std::size_t at) {
+        return at < item.size() && std::isdigit(static_cast<unsigned char>(item[at]));
+    };
     std::size_t i = 0;
     std::string text;
     if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
-    while (i < item.size() && (std::isdigit(static_cast<unsigned char>(item[i])) || item[i] == '.')) text += item[i++];
+    while (digit(i) || (i < item.size() && item[i] == '.')) text += item[i++];
+    // An exponent (E or D, as the number reader takes them) only where its
+    // digits follow: "2D ATTACK" is 2.
+    if (i < item.size() && std::strchr("eEdD", item[i])) {
+        std::size_t j = i + 1;
+        if (j < item.size() && (item[j] == '+' || item[j] == '-')) ++j;
+        if (digit(j)) {
+            text += 'e';
+            text.append(item.substr(i + 1, j - i - 1));
+            for (i = j; digit(i); ++i) text += item[i];
+        }
+    }
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return 0.0f;
-    return static_cast<float>(value);
+    if (end == text.c_str()) return 0.0f;
+    // Held far inside single precision: any such value is too large alike.
+    return static_cast<float>(std::clamp(value, -1e30, 1e30));
 }
 
 std::string TextReader::read_text() { return token(false); }

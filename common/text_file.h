@@ -33,8 +33,8 @@ public:
     // A number item. Anything that is not a finite single-precision number
     // ("abc", "nan", "1e999", an empty item) is fatal, naming the file and line.
     float read_number();
-    // A number item read the lenient way: the value of its leading number,
-    // 0 when it does not begin with one. Only a file's end is fatal.
+    // A number item read the lenient way: its leading_number. Only a file's
+    // end is fatal.
     float read_number_lenient();
     // A text item. Reading past the end is fatal.
     std::string read_text();
@@ -58,6 +58,10 @@ private:
     int line_ = 1;       // line of the next character
     int item_line_ = 1;  // line of the item read last, for messages
 };
+
+// The value of the decimal number an item begins with (sign, digits, point,
+// exponent), 0 when it does not begin with one; held within +-1e30.
+float leading_number(std::string_view item);
 
 class TextWriter {
 public:

@@ -76,6 +76,16 @@ TEST_F(TextFileTest, LenientNumbersTakeTheLeadingNumberOrZero) {
     folder.write("L.DAT", "ENEMY 1003abc 12\r\n-4\r\n");
     TextReader file("L.DAT");
     for (const float expected : {0.0f, 1003.0f, 12.0f, -4.0f}) EXPECT_EQ(file.read_number_lenient(), expected);
+
+    const struct {
+        const char* item;
+        float value;
+    } cases[] = {
+        {"1E3 IS A BIG NUMBER", 1000.0f}, {"2D ATTACK", 2.0f},    {"3d-1X", 0.3f},  {"5E+2", 500.0f},
+        {"7E-", 7.0f},                    {"E5", 0.0f},           {"-.5", -0.5f},   {"+", 0.0f},
+        {"1E999", 1e30f},                 {"-1E999", -1e30f},     {"12.5.7", 12.5f}, {"", 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(leading_number(c.item), c.value) << c.item;
 }
 
 TEST_F(TextFileTest, WritesNumbersAsPrintedWithCrLf) {
