@@ -100,7 +100,7 @@ void AudioMixer::take_handed_over() {
         voice = std::move(pending_voice_);
         pending_voice_ = Voice{};
     }
-    for (const auto& [reg, value] : writes_) opl_->write(reg, value);
+    for (const auto& [reg, value] : writes_) apply_opl_write(reg, value);
     writes_.clear();
 
     if (command == VoiceCommand::none) return;
@@ -111,6 +111,23 @@ void AudioMixer::take_handed_over() {
     voice_ = std::move(voice);
     if (command == VoiceCommand::play)
         voice_filter_.tune(filter_share * static_cast<double>(voice_.step) / 65536.0 * output_rate_, output_rate_);
+}
+
+// An OPL2 plays every operator as a sine until bit 5 of register 0x01
+// enables the wave-select registers 0xE0..0xF5, though it keeps what they
+// are set to. The emulator is an OPL3's, which always honours them: it gets
+// their values only while they are enabled, and sines otherwise.
+void AudioMixer::apply_opl_write(int reg, int value) {
+    if (reg >= wave_select_first && reg < wave_select_first + static_cast<int>(wave_select_.size())) {
+        wave_select_[static_cast<std::size_t>(reg - wave_select_first)] = value;
+        opl_->write(reg, wave_select_enabled_ ? value : 0);
+        return;
+    }
+    opl_->write(reg, value);
+    if (reg != 0x01 || ((value & 0x20) != 0) == wave_select_enabled_) return;
+    wave_select_enabled_ = !wave_select_enabled_;
+    for (std::size_t i = 0; i < wave_select_.size(); ++i)
+        opl_->write(wave_select_first + static_cast<int>(i), wave_select_enabled_ ? wave_select_[i] : 0);
 }
 
 void AudioMixer::render(std::int16_t* out, int frames) {

@@ -5,6 +5,7 @@
 // Two threads meet here. The game thread hands over register writes and
 // sounds (opl_write, play_samples, stop_samples); the audio thread calls
 // render, which takes what was handed over and applies it in order.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,7 @@ private:
     };
 
     void take_handed_over();
+    void apply_opl_write(int reg, int value);
     void mix(std::int16_t* out, int frames);
     // The voice's next sample around 0 (-128..127), interpolated.
     static float next_sample(Voice& voice);
@@ -74,6 +76,11 @@ private:
     // Register writes taken over, applied in order at the start of a render.
     std::vector<std::pair<int, int>> writes_;
     std::vector<short> opl_frames_;
+    // The wave-select registers as last written, and whether register 0x01
+    // enables them.
+    static constexpr int wave_select_first = 0xE0;
+    std::array<int, 0xF6 - wave_select_first> wave_select_{};
+    bool wave_select_enabled_ = false;
     Voice voice_;
     // The voice cut off last, faded out over fade_frames_ so the cut does
     // not click.

@@ -134,6 +134,25 @@ TEST(AudioMixerFmTest, EnemyShotsPlayedTogetherSoundTogether) {
     EXPECT_GT(both.level(0, 0.1), alone.level(0, 0.1) + 1);
 }
 
+// An OPL2 plays sines whatever the wave-select registers hold until
+// register 0x01 enables them; it keeps their values meanwhile.
+TEST(AudioMixerFmTest, WaveSelectSoundsOnlyWhileEnabled) {
+    Rendering sine, selected, enabled, enabled_then_not;
+    for (Rendering* r : {&sine, &selected, &enabled, &enabled_then_not}) r->effect(9);  // the hum, channel 0
+    for (Rendering* r : {&selected, &enabled, &enabled_then_not}) {
+        r->mixer.opl_write(0xE0, 1);
+        r->mixer.opl_write(0xE3, 1);
+    }
+    enabled.mixer.opl_write(0x01, 0x20);
+    enabled_then_not.mixer.opl_write(0x01, 0x20);
+    enabled_then_not.mixer.opl_write(0x01, 0x00);
+    for (Rendering* r : {&sine, &selected, &enabled, &enabled_then_not}) r->render(0.25);
+    EXPECT_GT(sine.level(0, 0.25), -40);
+    EXPECT_EQ(selected.stream, sine.stream);
+    EXPECT_NE(enabled.stream, sine.stream);
+    EXPECT_EQ(enabled_then_not.stream, sine.stream);
+}
+
 TEST(AudioMixerVoiceTest, SamplesPlayAtTheirRateForTheirLength) {
     // 1111 samples at 1000000 / 90 Hz: 0.1 s of a 1000 Hz tone.
     const double playback = 1000000.0 / 90;
