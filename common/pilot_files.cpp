@@ -99,11 +99,11 @@ namespace {
 
 // Every number of a record file, in order. Records are appended as whole
 // lines, but a writer of an older version may have been cut off mid-line: a
-// last line without its line end is left out.
+// last line without its line end that does not read as a number is left out.
 template <typename Each>
 void for_each_record(const std::string& name, Each each) {
     TextReader file(name);
-    file.drop_unterminated_last_line();
+    file.drop_cut_last_line();
     while (!file.at_end()) each(file.read_number());
 }
 

@@ -26,6 +26,42 @@ constexpr std::size_t max_item_length = 4096;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
+enum class NumberForm { number, not_a_number, out_of_range };
+
+// An item as the number reader takes it: only plain decimal forms (digits,
+// sign, point, exponent with E or D), which keeps out "nan", "inf" and
+// hexadecimal that strtod would take; finite in single precision.
+NumberForm parse_number(std::string_view item, float& value) {
+    if (item.empty()) return NumberForm::not_a_number;
+    std::string text(item);
+    for (char& c : text) {
+        if (!std::strchr("0123456789+-.eEdD", c)) return NumberForm::not_a_number;
+        if (c == 'd' || c == 'D') c = 'e';
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return NumberForm::not_a_number;
+    if (errno == ERANGE || std::fabs(parsed) > 3.4028234663852886e38) return NumberForm::out_of_range;
+    value = static_cast<float>(parsed);
+    return NumberForm::number;
+}
+
+// Where the cut-off part of a record file begins: a last line without its
+// line end that does not read as one number (a writer stopped mid-line).
+// A last line that reads as a number is a record like any other, only
+// missing its line end. data.size() when nothing is cut off.
+std::size_t cut_tail_start(std::string_view data) {
+    if (data.empty() || is_line_end(data.back())) return data.size();
+    const auto last_end = data.find_last_of("\r\n");
+    const std::size_t tail = last_end == std::string_view::npos ? 0 : last_end + 1;
+    std::string_view line = data.substr(tail);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    float value = 0;
+    return parse_number(line, value) == NumberForm::number ? data.size() : tail;
+}
+
 std::string system_error(const std::string& name) { return name + ": " + std::strerror(errno); }
 
 // Opening never follows a link (so no file outside the game folder is read
@@ -128,10 +164,10 @@ void replace_file(const std::string& name, const std::string& content) {
     }
 }
 
-// Where an append may start: the file's length, less a last line that has no
-// line end (a write cut off by a crash or a full disk, which the reader skips
-// too), so that the new line is not glued to it. A file of one line without a
-// line end keeps that line; `prefix` then gets its line end.
+// Where an append may start: the file's length, less a cut-off last line
+// (which the reader leaves out too), so that the new line is not glued to
+// it. A last line that reads as a number but has no line end is kept;
+// `prefix` then gets its line end.
 bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
     start = size;
     if (size == 0) return true;
@@ -148,12 +184,12 @@ bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
         done += static_cast<std::size_t>(n);
     }
     if (is_line_end(data.back())) return true;
-    const auto last_end = data.find_last_of("\r\n");
-    if (last_end == std::string::npos) {
+    const std::size_t cut = cut_tail_start(data);
+    if (cut == data.size()) {
         prefix = "\r\n";
         return true;
     }
-    start = static_cast<off_t>(last_end + 1);
+    start = static_cast<off_t>(cut);
     return ::ftruncate(fd, start) == 0;
 }
 
@@ -187,10 +223,7 @@ void TextReader::fail(const std::string& what) const {
     fatal(name_ + ", line " + std::to_string(item_line_) + ": " + what);
 }
 
-void TextReader::drop_unterminated_last_line() {
-    const auto last_end = data_.find_last_of("\r\n");
-    if (last_end != std::string::npos) data_.resize(last_end + 1);
-}
+void TextReader::drop_cut_last_line() { data_.resize(cut_tail_start(data_)); }
 
 bool TextReader::at_end() const {
     for (std::size_t i = pos_; i < data_.size(); ++i)
@@ -243,19 +276,13 @@ std::string TextReader::token(bool number) {
 float TextReader::read_number() {
     const std::string item = token(true);
     if (item.empty()) fail("a number is missing");
-    // Only plain decimal forms: digits, sign, point, exponent. This keeps out
-    // "nan", "inf" and hexadecimal, which strtod would take.
-    for (const char c : item)
-        if (!std::strchr("0123456789+-.eEdD", c)) fail("\"" + item + "\" is not a number");
-    std::string text = item;
-    for (char& c : text)
-        if (c == 'd' || c == 'D') c = 'e';
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) fail("\"" + item + "\" is not a number");
-    if (errno == ERANGE || std::fabs(value) > 3.4028234663852886e38) fail("\"" + item + "\" is out of range");
-    return static_cast<float>(value);
+    float value = 0;
+    switch (parse_number(item, value)) {
+        case NumberForm::number: break;
+        case NumberForm::not_a_number: fail("\"" + item + "\" is not a number");
+        case NumberForm::out_of_range: fail("\"" + item + "\" is out of range");
+    }
+    return value;
 }
 
 float TextReader::read_number_lenient() { return leading_number(token(true)); }

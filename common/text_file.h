@@ -11,8 +11,9 @@
 // A file that is rewritten whole goes through a temporary file in the same
 // folder that is flushed to disk and renamed over the old one, so it is
 // always either the old file or the new one. Appends add whole lines at once;
-// a last line left without its line end by a crash is dropped first, and an
-// append that fails part way is taken back.
+// a last line cut off mid-line by a crash (no line end, not a number) is
+// dropped first, one that is a number gets its line end, and an append that
+// fails part way is taken back.
 //
 // Game files are regular files: a link, a folder or a device in a file's
 // place is refused, never followed.
@@ -38,9 +39,10 @@ public:
     float read_number_lenient();
     // A text item. Reading past the end is fatal.
     std::string read_text();
-    // Forgets a last line that has no line end (a write cut off by a crash).
-    // A file of one line without a line end keeps it.
-    void drop_unterminated_last_line();
+    // Forgets a last line that has no line end and does not read as one
+    // number: a write cut off mid-line. A last line that is a number
+    // without its line end is kept.
+    void drop_cut_last_line();
     // True when nothing but blanks and line ends is left.
     bool at_end() const;
 

@@ -98,7 +98,9 @@ TEST_F(RecordsTest, TotalsSumKillsAndAverageAccuracyAboveMinusOne) {
         {"0\r\n", "-1\r\n 0 \r\n", 0, 0},
         {"0\r\n", "-1\r\n 50 \r\n 75 \r\n", 0, 62},
         {"0\r\n", "-1\r\n 50 \r\n 77 \r\n", 0, 64},
-        {"0\r\n 2 \r\n 5", "-1\r\n 50 \r\n 7", 2, 50},  // last lines cut by a crash
+        {"0\r\n 2 \r\n 5", "-1\r\n 50 \r\n 7", 7, 28},   // last lines without their line ends
+        {"0\r\n 2 \r\n 5e", "-1\r\n 50 \r\n -", 2, 50},  // last lines cut off mid-number
+        {"x", "-1\r\n 50 \r\n 1.", 0, 26},                 // "1." is a number: (50 + 1) / 2
     };
     for (const auto& c : cases) {
         folder.write("ACE.PLT", c.kills);

@@ -226,7 +226,8 @@ TEST_F(DamagedFiles, PilotRecords) {
     run_cases(folder, "ACE.PLT", totals,
               {
                   {"", ""},                   // no mission yet
-                  {"0\r\n 2 \r\n 1", ""},     // last line cut by a crash
+                  {"0\r\n 2 \r\n 1", ""},     // last line without its line end
+                  {"0\r\n 2 \r\n 1e", ""},    // last line cut by a crash
                   {"0\r\n 2 \r\n", ""},
                   {"0\r\nnan\r\n", "line 2"},
                   {"0\r\n 2 \r\n x \r\n", "line 3"},

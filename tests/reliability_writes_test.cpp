@@ -222,14 +222,17 @@ TEST_F(KilledWriter, AppendedRecordsKeepWholeLines) {
 
 // ---------------------------------------------------------------- appends
 
-TEST_F(KilledWriter, AnAppendAfterACutLineStartsOnALineOfItsOwn) {
+TEST_F(KilledWriter, AnAppendAfterACutLineStartsOnALineOfItsOwnAndLosesNoRecord) {
     const struct {
         const char* before;
         const char* after;
     } cases[] = {
-        {"0\r\n 3 \r\n 1", "0\r\n 3 \r\n 5 \r\n"},  // the cut line is dropped, as the reader drops it
+        {"0\r\n 3 \r\n 1e", "0\r\n 3 \r\n 5 \r\n"},  // a line cut mid-number is dropped, as the reader drops it
+        {"0\r\n 3 \r\n -", "0\r\n 3 \r\n 5 \r\n"},
+        {"x", " 5 \r\n"},
+        {"0\r\n 3 \r\n 1", "0\r\n 3 \r\n 1\r\n 5 \r\n"},  // a number without its line end is kept
         {"0\r\n 3 \r\n", "0\r\n 3 \r\n 5 \r\n"},
-        {"0", "0\r\n 5 \r\n"},  // a file of one line without its line end keeps it
+        {"0", "0\r\n 5 \r\n"},
         {"0\n", "0\n 5 \r\n"},
         {"", " 5 \r\n"},
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "control.h"
 #include "test_support.h"
@@ -120,12 +121,27 @@ TEST_F(TextFileTest, AWriterNeverClosedLeavesTheOldFile) {
 }
 
 TEST_F(TextFileTest, DroppingACutLastLineKeepsTheCompleteOnes) {
-    folder.write("C.DAT", "0\r\n 3 \r\n 4");
-    TextReader file("C.DAT");
-    file.drop_unterminated_last_line();
-    EXPECT_EQ(file.read_number(), 0.0f);
-    EXPECT_EQ(file.read_number(), 3.0f);
-    EXPECT_TRUE(file.at_end());
+    const struct {
+        const char* content;
+        std::vector<float> numbers;
+    } cases[] = {
+        {"0\r\n 3 \r\n 4-", {0, 3}},
+        {"0\r\n 3 \r\n 4", {0, 3, 4}},  // a number, only without its line end
+        {"0\r\n 3 \r\n 4  ", {0, 3, 4}},
+        {"0\r\n 3 \r\n", {0, 3}},
+        {"0\n 3", {0, 3}},
+        {"7", {7}},
+        {"7e", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        folder.write("C.DAT", c.content);
+        TextReader file("C.DAT");
+        file.drop_cut_last_line();
+        std::vector<float> numbers;
+        while (!file.at_end()) numbers.push_back(file.read_number());
+        EXPECT_EQ(numbers, c.numbers) << c.content;
+    }
 }
 
 TEST_F(TextFileTest, ByteFilesAndDeletion) {
