@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -70,6 +71,17 @@ std::string free_screenshot_name() {
 WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
+    // Without a display SDL falls back on drivers that show nothing, and the
+    // game would run unseen; they serve only when SDL_VIDEODRIVER asks.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (unseen && !(asked && *asked)) {
+        SDL_Quit();
+        throw std::runtime_error(
+            "cannot start the display: no display was found (DISPLAY and WAYLAND_DISPLAY name none that can be "
+            "reached)");
+    }
     int scale = 1;
     if (options_.window_scale) {
         scale = *options_.window_scale;

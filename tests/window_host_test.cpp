@@ -549,6 +549,19 @@ TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     EXPECT_EQ(rgb[0], 0);
 }
 
+// With no display to reach, SDL would fall back on a driver that shows
+// nothing: the game says so and ends instead of running unseen.
+TEST(WindowHost, WithoutADisplayTheGameSaysSoAndEnds) {
+    if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "a console display (/dev/dri) may be reachable here";
+    GameFolder folder;
+    ChildProcess game("VT_M", {"--no-sound"},
+                      {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                       "ASAN_OPTIONS=detect_leaks=0"});
+    const RunResult end = game.finish({}, std::chrono::seconds(60));
+    EXPECT_EQ(end.status, 1) << end.err;
+    EXPECT_NE(end.err.find("no display was found"), std::string::npos) << end.err;
+}
+
 // The window host opens and closes cleanly under a virtual X server.
 TEST(WindowHost, OpensAndClosesUnderXvfb) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
