@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -53,18 +52,6 @@ constexpr std::array<const char*, 16> arrow = {
     "X",          "XX",         "XoX",       "XooX",      "XoooX",     "XooooX",    "XoooooX",    "XooooooX",
     "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",  "XoX XooX",  "XX  XooX",  "     XooX", "      XX",
 };
-
-// The first shot-NNNN.png of the current folder that does not exist yet;
-// empty when all are taken.
-std::string free_screenshot_name() {
-    for (int n = 1; n <= 9999; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "shot-%04d.png", n);
-        std::error_code error;
-        if (!std::filesystem::exists(name, error) && !error) return name;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -273,12 +260,22 @@ void WindowHost::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// The surface at its own size with its palette, into the game folder.
+// The surface at its own size with its palette, into the game folder, as
+// the first shot-NNNN.png whose name is free.
 void WindowHost::write_screenshot() {
-    const std::string name = free_screenshot_name();
-    const std::string error = name.empty() ? "no free screenshot name" : write_surface_png(name, surface_);
-    if (error.empty()) std::cout << "Screenshot " << name << '\n' << std::flush;
-    else std::cerr << "Screenshot failed: " << error << '\n';
+    std::string error = "no free screenshot name";
+    for (int n = 1; n <= 9999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "shot-%04d.png", n);
+        bool exists = false;
+        error = write_new_surface_png(name, surface_, exists);
+        if (error.empty()) {
+            std::cout << "Screenshot " << name << '\n' << std::flush;
+            return;
+        }
+        if (!exists) break;
+    }
+    std::cerr << "Screenshot failed: " << error << '\n';
 }
 
 // --- events

@@ -2,7 +2,13 @@
 
 #include <png.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "rounding.h"
 
@@ -12,26 +18,69 @@ std::uint8_t component_8bit(int component) {
     return static_cast<std::uint8_t>(round_clamped(component * 255.0 / 63.0, 0, 255));
 }
 
-std::string write_surface_png(const std::string& path, const Surface& surface) {
+namespace {
+
+// The surface at its own size as an 8-bit palette picture for libpng.
+struct PngPicture {
+    png_image image{};
     std::array<std::uint8_t, 256 * 3> colour_map{};
+};
+
+PngPicture png_picture(const Surface& surface) {
+    PngPicture p;
     for (int i = 0; i < 256; ++i) {
         const Rgb6& c = surface.palette()[static_cast<std::size_t>(i)];
-        colour_map[static_cast<std::size_t>(3 * i)] = component_8bit(c.r);
-        colour_map[static_cast<std::size_t>(3 * i + 1)] = component_8bit(c.g);
-        colour_map[static_cast<std::size_t>(3 * i + 2)] = component_8bit(c.b);
+        p.colour_map[static_cast<std::size_t>(3 * i)] = component_8bit(c.r);
+        p.colour_map[static_cast<std::size_t>(3 * i + 1)] = component_8bit(c.g);
+        p.colour_map[static_cast<std::size_t>(3 * i + 2)] = component_8bit(c.b);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(surface.width());
-    image.height = static_cast<png_uint_32>(surface.height());
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, surface.pixels(), surface.width(), colour_map.data())) {
-        std::string message = image.message;
-        png_image_free(&image);
-        return path + ": " + message;
-    }
+    p.image.version = PNG_IMAGE_VERSION;
+    p.image.width = static_cast<png_uint_32>(surface.width());
+    p.image.height = static_cast<png_uint_32>(surface.height());
+    p.image.format = PNG_FORMAT_RGB_COLORMAP;
+    p.image.colormap_entries = 256;
+    return p;
+}
+
+std::string png_failure(const std::string& path, PngPicture& p) {
+    std::string message = path + ": " + p.image.message;
+    png_image_free(&p.image);
+    return message;
+}
+
+}  // namespace
+
+std::string write_surface_png(const std::string& path, const Surface& surface) {
+    PngPicture p = png_picture(surface);
+    if (!png_image_write_to_file(&p.image, path.c_str(), 0, surface.pixels(), surface.width(), p.colour_map.data()))
+        return png_failure(path, p);
     return {};
+}
+
+std::string write_new_surface_png(const std::string& path, const Surface& surface, bool& exists) {
+    // Created afresh or not at all: an existing name, a link included (even
+    // one to nothing), is left alone and never written through.
+    exists = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        exists = errno == EEXIST;
+        return path + ": " + std::strerror(errno);
+    }
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const std::string message = path + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(path.c_str());
+        return message;
+    }
+    PngPicture p = png_picture(surface);
+    const bool written =
+        png_image_write_to_stdio(&p.image, file, 0, surface.pixels(), surface.width(), p.colour_map.data()) != 0;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return {};
+    const std::string message = written ? path + ": " + std::strerror(errno) : png_failure(path, p);
+    ::unlink(path.c_str());
+    return message;
 }
 
 }  // namespace vx

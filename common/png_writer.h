@@ -1,5 +1,5 @@
 #pragma once
-// Pictures of the surface as PNG files (the headless runner's screenshots).
+// Pictures of the surface as PNG files (screenshots).
 #include <cstdint>
 #include <string>
 
@@ -14,5 +14,9 @@ std::uint8_t component_8bit(int component);
 // holding the surface's 256 palette entries. Returns an empty text on
 // success, otherwise what went wrong.
 std::string write_surface_png(const std::string& path, const Surface& surface);
+
+// The same into a file created for it: a path that exists already, a link
+// included, is not touched and sets `exists`.
+std::string write_new_surface_png(const std::string& path, const Surface& surface, bool& exists);
 
 }  // namespace vx

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <png.h>
 
 #include <chrono>
@@ -519,6 +521,9 @@ TEST_F(WindowTest, SoundDeviceIsOpenedUnlessSwitchedOffAndItsFailureIsReportedOn
 TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     test::GameFolder folder;
     folder.write("shot-0001.png", "taken");
+    // A link to nothing, out of the folder, is a taken name too.
+    const std::filesystem::path outside = folder.path().parent_path() / ("outside-" + folder.path().filename().string());
+    std::filesystem::create_symlink(outside, folder.path() / "shot-0002.png");
     Surface& s = host.surface();
     s.set_mode(ScreenMode::low);
     s.set_palette_rgb(7, 63, 0, 21);
@@ -529,13 +534,14 @@ TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     push_key(SDLK_F12);
     host.frame_boundary();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Screenshot shot-0002.png\nScreenshot shot-0003.png\n");
+    EXPECT_EQ(out, "Screenshot shot-0003.png\nScreenshot shot-0004.png\n");
     EXPECT_EQ(folder.read("shot-0001.png"), "taken");
+    EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_TRUE(take_keys().empty());
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0002.png").c_str())) << image.message;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0003.png").c_str())) << image.message;
     EXPECT_EQ(image.width, 320u);
     EXPECT_EQ(image.height, 200u);
     EXPECT_EQ(image.colormap_entries, 256u);  // with its palette
