@@ -289,6 +289,7 @@ bool HeadlessHost::command(const std::string& line) {
             axes_ = {};
             button_held_ = {};
             button_latched_[0] = button_latched_[1] = false;
+            if (recorder_) recorder_->joystick_presses_forgotten();
             return false;
         }
         if (words.size() != 3 && words.size() != 5) script_error("joystick: wrong number of arguments");

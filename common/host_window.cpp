@@ -440,6 +440,7 @@ void WindowHost::open_joystick() {
         }
     }
     joystick_latched_[0] = joystick_latched_[1] = false;
+    if (recorder_) recorder_->joystick_presses_forgotten();
 }
 
 void WindowHost::close_joystick() {

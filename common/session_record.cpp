@@ -97,6 +97,8 @@ void SessionRecorder::blaster_read(const std::string& blaster) {
 
 void SessionRecorder::joystick_pressed(int button) { pending_presses_.push_back(button); }
 
+void SessionRecorder::joystick_presses_forgotten() { pending_presses_.clear(); }
+
 void SessionRecorder::pointer_reset() {
     input_.pointer_on_plane = true;
     input_.pointer_x = pointer_reset_x;

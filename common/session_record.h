@@ -74,6 +74,9 @@ public:
     void blaster_read(const std::string& blaster);
     // Joystick button 1 or 2 went down (latched until queried).
     void joystick_pressed(int button);
+    // The host forgot the presses not yet asked for (a stick unplugged or
+    // another one opened): they are not replayed.
+    void joystick_presses_forgotten();
     // The programs reset the pointer.
     void pointer_reset();
 

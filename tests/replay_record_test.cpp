@@ -103,6 +103,31 @@ TEST(SessionRecorder, WritesWhatAReplayCannotWorkOutAtTheBoundaryItHoldsFrom) {
               "run 4\n");
 }
 
+// A press that an unplugged stick took with it is not replayed after the
+// unplug; a press on a stick plugged in after it is.
+TEST(SessionRecorder, PressesAStickTookWithItAreNotReplayed) {
+    KeyBuffer keys;
+    std::ostringstream script;
+    {
+        SessionRecorder r(script, keys, 0);
+        InputState stick;
+        stick.axes = {100, 120, 0, 0};
+        r.boundary(BoundaryKind::tick, "ZEK2", 1, stick);
+        r.joystick_pressed(1);
+        r.joystick_presses_forgotten();
+        stick.axes = {};
+        r.boundary(BoundaryKind::tick, "ZEK2", 2, stick);
+        r.joystick_presses_forgotten();
+        r.joystick_pressed(2);
+        stick.axes = {90, 90, 0, 0};
+        r.boundary(BoundaryKind::tick, "ZEK2", 3, stick);
+    }
+    const std::string text = script.str();
+    EXPECT_NE(text.find("run 1\njoystick none\nrun 1\njoystick 90 90\njoybutton 2 down\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("joybutton 1"), std::string::npos) << text;
+}
+
 TEST(SessionRecorder, BlasterTextThatWouldNotReadBackIsWrittenAsCodes) {
     const struct {
         const char* text;
