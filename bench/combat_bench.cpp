@@ -11,16 +11,8 @@
 namespace {
 
 void combat_frame_hifi_stars(benchmark::State& state) {
-    BenchFolder folder(" 0 \r\n 1 \r\n 0 \r\n 0 \r\nREGULAR\r\n");  // one waypoint without craft
-    // Every frame boundary passes without reading a further command.
-    std::istringstream script("run 1000000000\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    vx::HeadlessHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});
-    vx::Combat combat(host);
-    combat.start_up();
-    combat.run_frame();  // the first boundary takes the script's command
-
+    BenchCombat bench(" 0 \r\n 1 \r\n 0 \r\n 0 \r\nREGULAR\r\n");  // one waypoint without craft
+    vx::Combat& combat = bench.combat;
     vx::World& w = combat.world;
     for (auto _ : state) {
         // Full speed, turning, far from the waypoint and never out of fuel.

@@ -1,11 +1,15 @@
 #pragma once
 // A game folder of its own for the combat benchmarks, the current directory
 // while it lives: HIFI detail and no sound, the given mission, an active
-// pilot and a silent effect file.
+// pilot and a silent effect file; and combat started in it.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+
+#include "combat.h"
+#include "host_headless.h"
 
 class BenchFolder {
 public:
@@ -37,4 +41,19 @@ private:
     }
     std::filesystem::path previous_;
     std::filesystem::path path_;
+};
+
+// Combat started on the headless host in its own folder, past its first
+// frame boundary; every later boundary passes without reading a command.
+struct BenchCombat {
+    explicit BenchCombat(const std::string& mission) : folder(mission) {
+        combat.start_up();
+        combat.run_frame();  // the first boundary takes the script's command
+    }
+
+    BenchFolder folder;
+    std::istringstream script{"run 1000000000\n"};
+    std::ostringstream out, err;
+    vx::HeadlessHost host{script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5}};
+    vx::Combat combat{host};
 };

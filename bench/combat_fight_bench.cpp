@@ -14,15 +14,8 @@
 namespace {
 
 void combat_frame_worst_case_fight(benchmark::State& state) {
-    BenchFolder folder(worst_case_mission);
-    std::istringstream script("run 1000000000\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    vx::HeadlessHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});
-    vx::Combat combat(host);
-    combat.start_up();
-    combat.run_frame();  // the first boundary takes the script's command
-
+    BenchCombat bench(worst_case_mission);
+    vx::Combat& combat = bench.combat;
     for (auto _ : state) {
         set_worst_case_fight(combat.world);
         benchmark::DoNotOptimize(combat.run_frame());

@@ -25,17 +25,12 @@
 namespace {
 
 vx::Surface fight_frame() {
-    BenchFolder folder(worst_case_mission);
-    std::istringstream script("run 1000000000\n");
-    std::ostringstream out, err;
-    vx::HeadlessHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});
-    vx::Combat combat(host);
-    combat.start_up();
+    BenchCombat bench(worst_case_mission);
     for (int frame = 0; frame < 3; ++frame) {
-        set_worst_case_fight(combat.world);
-        combat.run_frame();
+        set_worst_case_fight(bench.combat.world);
+        bench.combat.run_frame();
     }
-    return host.surface();
+    return bench.host.surface();
 }
 
 vx::Surface mission_preparation_frame() {
