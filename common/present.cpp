@@ -95,24 +95,35 @@ void convert_pairs(const std::uint8_t* source, std::uint32_t* out, int count, co
     for (; x + 2 <= count; x += 2) std::memcpy(out + x, &pairs[source[x] | source[x + 1] << 8], 8);
 }
 
-// The blue, green and red bytes of the first 16 colours, for the byte
-// shuffles below.
-struct SixteenColours {
-    alignas(16) std::uint8_t blue[16], green[16], red[16];
-};
-
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define VX_PRESENT_SIMD 1
+
+// The blue, green and red bytes of the colours, for the byte shuffles
+// (the first 16) and the byte permutes (all 256, a 64-byte register's worth
+// at a time) below.
+struct ByteTables {
+    alignas(64) std::uint8_t blue[256], green[256], red[256];
+};
+
+ByteTables byte_tables(const std::array<std::uint32_t, 256>& colours) {
+    ByteTables tables;
+    for (std::size_t i = 0; i < 256; ++i) {
+        tables.blue[i] = static_cast<std::uint8_t>(colours[i]);
+        tables.green[i] = static_cast<std::uint8_t>(colours[i] >> 8);
+        tables.red[i] = static_cast<std::uint8_t>(colours[i] >> 16);
+    }
+    return tables;
+}
 
 // Sixteen pixels at a time while their indices are below 16 (every pixel of
 // the 640 x 480 mode): each colour byte is one shuffle of a 16-byte table,
 // then the bytes are interleaved into ARGB8888. A block with a higher index
 // goes through the pair table. Returns the pixels done.
 __attribute__((target("ssse3"))) int convert_row_ssse3(const std::uint8_t* source, std::uint32_t* out, int width,
-                                                        const PixelPair* pairs, const SixteenColours& sixteen) {
-    const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen.blue));
-    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen.green));
-    const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen.red));
+                                                        const PixelPair* pairs, const ByteTables& tables) {
+    const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.blue));
+    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.green));
+    const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.red));
     const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
     const __m128i high_bits = _mm_set1_epi8(static_cast<char>(0xF0));
     const __m128i zero = _mm_setzero_si128();
@@ -147,12 +158,6 @@ __attribute__((target("ssse3"))) int convert_row_ssse3(const std::uint8_t* sourc
     }
     return x;
 }
-
-// The blue, green and red bytes of all 256 colours, a 64-byte register's
-// worth at a time, for the byte permutes below.
-struct ByteTables {
-    alignas(64) std::uint8_t blue[256], green[256], red[256];
-};
 
 // The order the 64 indices of a block are read in so that the byte
 // interleave below, which works within 16-byte lanes, stores the pixels in
@@ -247,13 +252,7 @@ void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels,
     const int width = surface.width();
 #ifdef VX_PRESENT_SIMD
     if (kernel == PresentKernel::permutes) {
-        ByteTables tables;
-        for (std::size_t i = 0; i < 256; ++i) {
-            tables.blue[i] = static_cast<std::uint8_t>(colours[i]);
-            tables.green[i] = static_cast<std::uint8_t>(colours[i] >> 8);
-            tables.red[i] = static_cast<std::uint8_t>(colours[i] >> 16);
-        }
-        convert_frame_avx512(surface, out, pitch_pixels, colours, tables);
+        convert_frame_avx512(surface, out, pitch_pixels, colours, byte_tables(colours));
         return;
     }
 #endif
@@ -261,18 +260,13 @@ void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels,
     thread_local PairTable table;
     table.update(colours);
 #ifdef VX_PRESENT_SIMD
-    SixteenColours sixteen;
-    for (std::size_t i = 0; i < 16; ++i) {
-        sixteen.blue[i] = static_cast<std::uint8_t>(colours[i]);
-        sixteen.green[i] = static_cast<std::uint8_t>(colours[i] >> 8);
-        sixteen.red[i] = static_cast<std::uint8_t>(colours[i] >> 16);
-    }
+    const ByteTables tables = byte_tables(colours);
 #endif
     for (int y = 0; y < surface.height(); ++y, source += width) {
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
         int x = 0;
 #ifdef VX_PRESENT_SIMD
-        if (kernel == PresentKernel::shuffles) x = convert_row_ssse3(source, row, width, table.pairs(), sixteen);
+        if (kernel == PresentKernel::shuffles) x = convert_row_ssse3(source, row, width, table.pairs(), tables);
 #endif
         const int even = width - x - (width - x) % 2;
         convert_pairs(source + x, row + x, even, table.pairs());
