@@ -8,7 +8,7 @@
 #                     figures beside their comparisons (extra arguments go to
 #                     the benchmark program, e.g. --benchmark_filter=present)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
-# run again.
+# run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,7 +27,8 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-jobs=$(nproc)
+# Parallel build and test jobs: VX_JOBS, or one for each processor.
+jobs=${VX_JOBS:-$(nproc)}
 
 case "${1:-}" in
 play)

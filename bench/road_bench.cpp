@@ -68,7 +68,7 @@ void memory_road_peak_resident(benchmark::State& state) {
             float x = world["marker_x"], y = world["marker_y"];
             if (world["combat_active"] == 1) {
                 for (int i = 1; i <= 10; ++i) {
-                    const std::string n = "[" + std::to_string(i) + "]";
+                    const std::string n = std::string("[").append(std::to_string(i)).append("]");
                     if (world["enemy_hp" + n] == 0) continue;
                     x = world["enemy_x" + n];
                     y = world["enemy_y" + n];

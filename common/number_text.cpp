@@ -40,17 +40,18 @@ std::string number_digits(float value) {
     shortest_digits(magnitude, digits, exponent);
     const int count = static_cast<int>(digits.size());
 
+    // Built by appending only: GCC 12 misreads "x" + string in optimised builds as an overlapping copy.
     if (exponent >= 7 || exponent < -3) {
-        text += digits.substr(0, 1);
-        if (count > 1) text += "." + digits.substr(1);
+        text.append(digits, 0, 1);
+        if (count > 1) text.append(".").append(digits, 1);
         char tail[16];
         std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        return text + tail;
+        return text.append(tail);
     }
-    if (exponent < 0) return text + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    if (count <= exponent + 1) return text + digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
-    return text + digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-           digits.substr(static_cast<std::size_t>(exponent + 1));
+    if (exponent < 0) return text.append(".").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    if (count <= exponent + 1) return text.append(digits).append(static_cast<std::size_t>(exponent + 1 - count), '0');
+    const auto whole = static_cast<std::size_t>(exponent + 1);
+    return text.append(digits, 0, whole).append(".").append(digits, whole);
 }
 
 std::string number_text(float value) { return number_digits(value) + " "; }

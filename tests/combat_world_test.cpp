@@ -9,7 +9,7 @@ protected:
     std::string dump() {
         std::ostringstream out;
         combat->dump_world(out);
-        return "\n" + out.str();
+        return std::string("\n").append(out.str());
     }
     static bool has_line(const std::string& text, const std::string& line) {
         return text.find("\n" + line + "\n") != std::string::npos;
@@ -19,7 +19,7 @@ protected:
 TEST_F(CombatWorldTest, ScalarsByNameAndOnlyTheTableEntriesInUse) {
     folder.write("MISSION.DAT", mission_text(2, {3, 5}, 1, "CAMPAIGN"));
     Combat& c = started();
-    c.world.frame_key = "\x1b";
+    c.world.frame_key = std::string(1, '\x1b');
     c.world.waypoint_index = 1;
     c.world.enemy_x[4] = 77;  // the last of a wave of four
     const std::string text = dump();

@@ -59,7 +59,7 @@ std::string mission_of_briefing(const std::string& briefing) {
     for (std::sregex_iterator it(briefing.begin(), briefing.end(), way), end; it != end; ++it) {
         ++n;
         EXPECT_EQ(std::stoi((*it)[1]), n);
-        waypoints += " " + (*it)[2].str() + " \r\n";
+        waypoints.append(" ").append((*it)[2].str()).append(" \r\n");
     }
     const bool target = briefing.find("comm relay & all enemy craft.") != std::string::npos ||
                         briefing.find("weapon depot & all enemy craft.") != std::string::npos;

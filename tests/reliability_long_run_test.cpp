@@ -296,7 +296,7 @@ private:
                 aiming_ = false;
                 if (mx && my) marker_.emplace(*mx, *my);
                 for (int i = 1; combat_active && i <= 10; ++i) {
-                    const std::string n = "[" + std::to_string(i) + "]";
+                    const std::string n = std::string("[").append(std::to_string(i)).append("]");
                     if (enemy.count("enemy_hp" + n) && enemy["enemy_hp" + n] != 0) {
                         marker_.emplace(enemy["enemy_x" + n], enemy["enemy_y" + n]);
                         aiming_ = true;

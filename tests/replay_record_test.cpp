@@ -222,8 +222,10 @@ public:
             const std::string key = poll_key();
             if (!key.empty()) {
                 if (!keys_.empty()) keys_ += ",";
-                for (std::size_t i = 0; i < key.size(); ++i)
-                    keys_ += (i ? "." : "") + std::to_string(static_cast<unsigned char>(key[i]));
+                for (std::size_t i = 0; i < key.size(); ++i) {
+                    if (i) keys_ += '.';
+                    keys_ += std::to_string(static_cast<unsigned char>(key[i]));
+                }
             }
             if (key == "m") screen.set_mode(screen.mode() == ScreenMode::low ? ScreenMode::high : ScreenMode::low);
             if (key == "r") host.reset_pointer();

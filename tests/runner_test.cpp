@@ -47,8 +47,10 @@ public:
             const std::string key = poll_key();
             if (key.empty()) continue;
             if (!keys_.empty()) keys_ += ",";
-            for (std::size_t i = 0; i < key.size(); ++i)
-                keys_ += (i ? "." : "") + std::to_string(static_cast<unsigned char>(key[i]));
+            for (std::size_t i = 0; i < key.size(); ++i) {
+                if (i) keys_ += '.';
+                keys_ += std::to_string(static_cast<unsigned char>(key[i]));
+            }
             if (key == "n") start_program(next_);
             if (key == "q") return;
             if (key == "f") fatal("PROBE.DAT: broken");
