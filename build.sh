@@ -10,10 +10,13 @@
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils sox clang libclang-rt-14-dev)
+# xfonts-base: the X core fonts that SDL's message box draws with.
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base sox clang
+    libclang-rt-14-dev)
 
 install_packages() {
     local missing=()
@@ -37,10 +40,19 @@ play)
     cmake --build build -j"$jobs"
     # The build keeps the settings, pilots and campaign progress already in
     # the game folder; options after "play" go to VT_M (see VT_M --help).
-    cd build/game
     shift
+    # The files named to the host options are the caller's, not the game
+    # folder's: a relative name is taken from where build.sh was started.
+    args=()
+    names_file=0
+    for a in "$@"; do
+        [ "$names_file" -eq 1 ] && [[ $a != /* && $a != - ]] && a="$caller/$a"
+        case "$a" in --script | --out | --record | --frame-hashes) names_file=1 ;; *) names_file=0 ;; esac
+        args+=("$a")
+    done
+    cd build/game
     echo "Game folder: $PWD"
-    exec ./VT_M "$@"
+    exec ./VT_M "${args[@]}"
     ;;
 test)
     install_packages "${packages[@]}" "${test_packages[@]}"

@@ -1,6 +1,10 @@
 #include "host_window.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +16,7 @@
 #include <thread>
 
 #include "audio_mixer.h"
+#include "fatal_screen.h"
 #include "host_environment.h"
 #include "png_writer.h"
 #include "present.h"
@@ -52,6 +57,36 @@ constexpr std::array<const char*, 16> arrow = {
     "X",          "XX",         "XoX",       "XooX",      "XoooX",     "XooooX",    "XoooooX",    "XooooooX",
     "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",  "XoX XooX",  "XX  XooX",  "     XooX", "      XX",
 };
+
+// --- the fatal-error path's signals
+
+// Set while a fatal error is shown; read by the fork handler.
+volatile sig_atomic_t showing_fatal = 0;
+pid_t fatal_parent = 0;
+
+// While the message is shown nothing is being written, so SIGTERM and SIGINT
+// end the game at once with the status of a fatal error.
+void end_with_status_1(int) { _exit(1); }
+
+// SDL shows its system box from a child process; that child goes with the
+// game when the game is ended.
+void child_follows_parent() {
+    if (!showing_fatal) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != fatal_parent) _exit(1);
+}
+
+void end_on_signals_while_fatal() {
+    static const bool fork_handler = pthread_atfork(nullptr, nullptr, child_follows_parent) == 0;
+    (void)fork_handler;
+    fatal_parent = getpid();
+    showing_fatal = 1;
+    struct sigaction action {};
+    action.sa_handler = end_with_status_1;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 }  // namespace
 
@@ -537,9 +572,42 @@ void WindowHost::program_started(const std::string& name, const Program&) {
 }
 
 void WindowHost::show_fatal(const std::string& message) {
-    std::cerr << message << '\n';
+    std::cerr << message << '\n' << std::flush;
+    // What the session wrote so far is kept, also when a signal ends it.
+    for (std::ostream* out : {options_.record, options_.frame_hashes})
+        if (out) out->flush();
+    end_on_signals_while_fatal();
+    pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), window_);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), window_) == 0) return;
+    show_fatal_in_window(message);
+}
+
+// Without a system box (no helper program, no fonts on the X server) the
+// message is drawn in the game's own window, until a key, a click or the
+// window's close button.
+void WindowHost::show_fatal_in_window(const std::string& message) {
+    draw_fatal_screen(surface_, message);
+    pointer_shown_ = false;
+    SDL_ShowCursor(SDL_ENABLE);
+    if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
+    present();
+    // Only input that comes after the message is shown ends it.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_CONTROLLERDEVICEREMAPPED);
+    for (;;) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 100)) continue;
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_JOYBUTTONDOWN: return;
+        case SDL_WINDOWEVENT: present(); break;
+        default: break;
+        }
+    }
 }
 
 // --- session recording

@@ -99,6 +99,7 @@ private:
     // was closed.
     void boundary();
     void hold_without_focus();
+    void show_fatal_in_window(const std::string& message);
     void present();
     void draw_frame();
     void draw_pointer(std::uint32_t* pixels, int pitch_pixels) const;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -74,11 +76,30 @@ constexpr int open_flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     fatal(action + " " + system_error(name));
 }
 
+// The files every game folder is delivered with.
+constexpr std::array<const char*, 9> delivered_files = {"VX.CFG",  "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx",
+                                                        "S.WAV",   "AFT.WAV",   "REV.WAV",     "EXP.WAV"};
+
+// A missing file named with the folder it was looked for in; in a folder
+// that holds none of the delivered files the game was started outside its
+// game folder, and the message says how to start it.
+std::string not_found_message(const std::string& name) {
+    char folder[PATH_MAX];
+    std::string message = "File not found: " + name + " (in " +
+                          (::getcwd(folder, sizeof folder) ? std::string(folder) : std::string("the current folder")) +
+                          ")";
+    struct stat info {};
+    const bool game_folder = std::any_of(delivered_files.begin(), delivered_files.end(),
+                                         [&](const char* file) { return ::lstat(file, &info) == 0; });
+    if (!game_folder) message += ". Start the game in its game folder, or run vx.";
+    return message;
+}
+
 // Reads a whole regular file; fatal when it is missing, not a file or unreadable.
 std::string read_whole_file(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
     if (fd < 0) {
-        if (errno == ENOENT) fatal("File not found: " + name);
+        if (errno == ENOENT) fatal(not_found_message(name));
         open_failed("Cannot open", name);
     }
     struct stat info {};

@@ -27,7 +27,7 @@ namespace vx {
 
 class TextReader {
 public:
-    // Opens the file; a missing file is fatal ("File not found: NAME"),
+    // Opens the file; a missing file is fatal ("File not found: NAME (in FOLDER)"),
     // as is a directory or a file that cannot be read.
     explicit TextReader(std::string name);
 

@@ -162,7 +162,7 @@ TEST_F(FmEffectsTest, MissingFileIsFileNotFound) {
         fm.load_fm_effects();
         ADD_FAILURE() << "loaded without a file";
     } catch (const FatalError& e) {
-        EXPECT_EQ(std::string(e.what()), "File not found: VORANTEX.sfx");
+        EXPECT_EQ(std::string(e.what()), "File not found: VORANTEX.sfx (in " + folder.path().string() + ")");
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(CampaignTest, MissingCampaignFilesAreNotFound) {
             prog->load_campaign_mission();
             ADD_FAILURE() << "no error without " << file;
         } catch (const FatalError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("File not found: ") + file);
+            EXPECT_EQ(std::string(error.what()), std::string("File not found: ") + file + " (in " + folder.path().string() + ")");
         }
         folder.write("CURRENT.VTX", " 1000 \r\n");
         folder.write("CAMP1.VTX", sample_campaign);

@@ -63,7 +63,7 @@ TEST_F(RecordsTest, BadSettingsStopWithTheFileNamed) {
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
     folder.remove("VX.CFG");
-    EXPECT_EQ(fatal_message([] { read_settings(); }), "File not found: VX.CFG");
+    EXPECT_EQ(fatal_message([] { read_settings(); }), "File not found: VX.CFG (in " + folder.path().string() + ")");
 }
 
 TEST(Settings, ToggleFlipsOnlyZeroAndOne) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "control.h"
@@ -51,12 +52,30 @@ TEST_F(TextFileTest, ReadingPastTheEndIsFatalAndNamesTheFile) {
     }
 }
 
-TEST_F(TextFileTest, MissingFileIsFileNotFound) {
-    try {
-        TextReader file("NOPE.DAT");
-        ADD_FAILURE();
-    } catch (const FatalError& e) {
-        EXPECT_EQ(std::string(e.what()), "File not found: NOPE.DAT");
+// A missing file names the folder it was looked for in; outside a game
+// folder (none of the delivered files there) the message says how to start.
+TEST_F(TextFileTest, MissingFileIsFileNotFoundInTheFolderNamed) {
+    const std::string hint = ". Start the game in its game folder, or run vx.";
+    struct Case {
+        const char* what;
+        std::vector<const char*> removed;
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"game folder", {}, false},
+        {"one delivered file left", {"VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"}, false},
+        {"no delivered file", {"VORANTEX.sfx"}, true},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : c.removed) folder.remove(name);
+        const std::string expected =
+            "File not found: NOPE.DAT (in " + std::filesystem::current_path().string() + ")" + (c.hinted ? hint : "");
+        try {
+            TextReader file("NOPE.DAT");
+            ADD_FAILURE() << c.what;
+        } catch (const FatalError& e) {
+            EXPECT_EQ(std::string(e.what()), expected) << c.what;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // real X input events (xdotool): the files it writes, and pictures of the
 // window read back from the server.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -33,12 +34,14 @@ bool installed(const char* path) { return access(path, X_OK) == 0; }
 // An Xvfb server with one screen, for the object's life.
 class XServer {
 public:
-    XServer(int width, int height) {
+    // extra: more options of the server, e.g. its font path.
+    XServer(int width, int height, const std::vector<std::string>& extra = {}) {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) throw std::runtime_error("pipe failed");
-        server_.emplace("/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]), "-screen",
-                                                                  "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                                                  "-nolisten", "tcp"});
+        std::vector<std::string> args = {"-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        server_.emplace("/usr/bin/Xvfb", args);
         close(display_pipe[1]);
         char c = 0;
         while (read(display_pipe[0], &c, 1) == 1 && c != '\n') display_ += c;
@@ -297,29 +300,93 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     EXPECT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
 }
 
-// A fatal error is shown in a message box and on standard error, and the
-// game ends with status 1 when the box is closed.
+// The font SDL's system box asks the X server for; a server without it and
+// a machine without zenity have no box to show.
+constexpr const char* box_font = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+
+bool box_font_served(const XServer& x) {
+    return installed("/usr/bin/xlsfonts") && !x.run("/usr/bin/xlsfonts", {"-fn", box_font}).empty();
+}
+
+// The id of the top-level window of that name, empty when there is none.
+std::string window_named(const XServer& x, const std::string& name) {
+    std::istringstream info(x.run("/usr/bin/xwininfo", {"-name", name}));
+    std::string word;
+    while (info >> word && !word.starts_with("0x")) {
+    }
+    return word.starts_with("0x") ? word : std::string();
+}
+
+// A fatal error is shown in the system's message box and on standard error,
+// and the game ends with status 1: when the box is answered, and when the
+// game is ended by a signal while the box is up (the box goes with it).
 TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
     if (xvfb_tools_missing() || !installed("/usr/bin/xwininfo")) GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
-    GameFolder folder;
-    folder.remove("VX.CFG");
-    XServer x(1024, 768);
-    ASSERT_TRUE(x.started());
-    ChildProcess game("VT_M", {}, game_environment(x));
-    // The box is found by its title ("xwininfo: Window id: 0x... "Error"").
-    std::string box;
-    ASSERT_TRUE(wait_for([&] {
-        std::istringstream info(x.run("/usr/bin/xwininfo", {"-name", "Error"}));
-        std::string word;
-        while (info >> word && !word.starts_with("0x")) {
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "SIGTERM");
+        GameFolder folder;
+        folder.remove("VX.CFG");
+        XServer x(1024, 768);
+        ASSERT_TRUE(x.started());
+        if (!box_font_served(x) && !installed("/usr/bin/zenity"))
+            GTEST_SKIP() << "no box helper: neither the X core fonts (xfonts-base) nor zenity is installed";
+        ChildProcess game("VT_M", {}, game_environment(x));
+        std::string box;
+        ASSERT_TRUE(wait_for([&] { return !(box = window_named(x, "VX cannot go on")).empty(); }));
+        if (answered) x.xdotool({"key", "--window", box, "Return"});
+        else game.signal(SIGTERM);
+        const RunResult end = game.finish({}, 30s);
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.err.find("VX.CFG"), std::string::npos) << end.err;
+        EXPECT_TRUE(wait_for([&] { return window_named(x, "VX cannot go on").empty(); }, 5s));
+    }
+}
+
+// Without a box helper (no zenity, a server with no fonts but its built-in
+// one) the message is drawn in the game's window, which waits: for a key,
+// or for a signal to end it.
+TEST(WindowUnderXvfb, AFatalErrorWithoutABoxIsShownInTheGameWindowUntilAKeyOrASignal) {
+    if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "key" : "SIGTERM");
+        GameFolder folder;
+        folder.remove("VX.CFG");
+        XServer x(1024, 768, {"-fp", "built-ins"});
+        ASSERT_TRUE(x.started());
+        std::vector<std::string> environment = game_environment(x);
+        environment.push_back("PATH=" + folder.path().string());  // finds no zenity
+        ChildProcess game("VT_M", {}, environment);
+        GameWindow window(x);
+        ASSERT_TRUE(window.found()) << "no game window";
+#ifdef VX_HAVE_X11
+        Picture shown;
+        ASSERT_TRUE(wait_for([&] {
+            shown = capture(x, window.id());
+            return shown.width > 0 && shown.lit_box().right >= 0;
+        })) << "the window stays black";
+        shown.write_png(picture_folder() / "fatal-error.png");
+        // The text starts at column 5 of the 640 x 480 picture, shown 1:1.
+        EXPECT_EQ(shown.width, 640);
+        EXPECT_GE(shown.lit_box().left, 32);
+#endif
+        std::this_thread::sleep_for(1s);
+        int status = 0;
+        ASSERT_EQ(waitpid(game.pid(), &status, WNOHANG), 0) << "the game did not wait";
+        const auto asked = std::chrono::steady_clock::now();
+        if (by_key) {
+            window.move_to(320, 240);  // keyboard focus follows the pointer
+            std::this_thread::sleep_for(300ms);
+            window.key("space");
+        } else {
+            game.signal(SIGTERM);
         }
-        box = word.starts_with("0x") ? word : std::string();
-        return !box.empty();
-    }));
-    x.xdotool({"key", "--window", box, "Return"});
-    const RunResult end = game.finish({}, 30s);
-    EXPECT_EQ(end.status, 1);
-    EXPECT_NE(end.err.find("VX.CFG"), std::string::npos) << end.err;
+        const RunResult end = game.finish({}, 10s);
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.err.find("File not found: VX.CFG"), std::string::npos) << end.err;
+        if (!by_key) {
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+        }
+    }
 }
 
 }  // namespace
