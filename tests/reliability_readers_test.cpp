@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -155,11 +157,31 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
                 std::size(text_readers), damages.size(), cases, named);
 }
 
+// Permissions do not stop root: run as root, the reads are made as the
+// user nobody for as long as the object lives.
+class NotRoot {
+public:
+    NotRoot() : was_root_(::geteuid() == 0) {
+        if (was_root_ && ::seteuid(65534) != 0) throw std::runtime_error("cannot become the user nobody");
+    }
+    ~NotRoot() {
+        if (was_root_ && ::seteuid(0) != 0) std::abort();
+    }
+    NotRoot(const NotRoot&) = delete;
+    NotRoot& operator=(const NotRoot&) = delete;
+
+private:
+    bool was_root_;
+};
+
 TEST_F(DamagedFiles, AFileThatCannotBeOpenedIsNamed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    ::chmod(folder.path().c_str(), 0755);  // the other files stay readable to anyone
     for (const Reader& r : text_readers) {
         ASSERT_EQ(::chmod(r.file, 0), 0);
-        expect_fault(r.file, r.read, "Cannot open", r.file);
+        {
+            const NotRoot user;
+            expect_fault(r.file, r.read, "Cannot open", r.file);
+        }
         ::chmod(r.file, 0644);
     }
 }
