@@ -1,6 +1,10 @@
 #include "audio_mixer.h"
 
-#include <adplug/nemuopl.h>
+// AdPlug's Nuked OPL3, used directly so that the mixer can see when every
+// operator has decayed; the library gives it C linkage.
+extern "C" {
+#include <adplug/nukedopl.h>
+}
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +44,10 @@ float soft_limit(float x) {
 AudioMixer::AudioMixer(int output_rate)
     : output_rate_(output_rate),
       fade_frames_(std::max(1, output_rate / 500)),
-      opl_(std::make_unique<CNemuopl>(output_rate)),
-      opl_frames_(2 * block_frames) {}
+      opl_(std::make_unique<opl3_chip>()),
+      opl_frames_(2 * block_frames) {
+    OPL3_Reset(opl_.get(), static_cast<Bit32u>(output_rate));
+}
 
 AudioMixer::~AudioMixer() = default;
 
@@ -89,7 +95,12 @@ float AudioMixer::LowPass::step(float x) {
     return y;
 }
 
-void AudioMixer::take_handed_over() {
+bool AudioMixer::LowPass::settled() const {
+    constexpr float below_a_step = 1e-4f;
+    return x1 == 0 && x2 == 0 && std::fabs(y1) < below_a_step && std::fabs(y2) < below_a_step;
+}
+
+bool AudioMixer::take_handed_over() {
     VoiceCommand command;
     Voice voice;
     {
@@ -100,10 +111,11 @@ void AudioMixer::take_handed_over() {
         voice = std::move(pending_voice_);
         pending_voice_ = Voice{};
     }
+    const bool wrote = !writes_.empty();
     for (const auto& [reg, value] : writes_) apply_opl_write(reg, value);
     writes_.clear();
 
-    if (command == VoiceCommand::none) return;
+    if (command == VoiceCommand::none) return wrote;
     if (voice_.playing()) {
         fading_ = std::move(voice_);
         fade_left_ = fade_frames_;
@@ -111,6 +123,15 @@ void AudioMixer::take_handed_over() {
     voice_ = std::move(voice);
     if (command == VoiceCommand::play)
         voice_filter_.tune(filter_share * static_cast<double>(voice_.step) / 65536.0 * output_rate_, output_rate_);
+    return true;
+}
+
+// Released operators only fade; one at full attenuation stays silent until
+// its next key-on, which a register write brings.
+bool AudioMixer::fm_silent() const {
+    constexpr Bit16s full_attenuation = 0x1FF;
+    return std::all_of(std::begin(opl_->slot), std::end(opl_->slot),
+                       [](const opl3_slot& slot) { return slot.key == 0 && slot.eg_rout == full_attenuation; });
 }
 
 // An OPL2 plays every operator as a sine until bit 5 of register 0x01
@@ -120,18 +141,24 @@ void AudioMixer::take_handed_over() {
 void AudioMixer::apply_opl_write(int reg, int value) {
     if (reg >= wave_select_first && reg < wave_select_first + static_cast<int>(wave_select_.size())) {
         wave_select_[static_cast<std::size_t>(reg - wave_select_first)] = value;
-        opl_->write(reg, wave_select_enabled_ ? value : 0);
+        OPL3_WriteRegBuffered(opl_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(wave_select_enabled_ ? value : 0));
         return;
     }
-    opl_->write(reg, value);
+    OPL3_WriteRegBuffered(opl_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
     if (reg != 0x01 || ((value & 0x20) != 0) == wave_select_enabled_) return;
     wave_select_enabled_ = !wave_select_enabled_;
     for (std::size_t i = 0; i < wave_select_.size(); ++i)
-        opl_->write(wave_select_first + static_cast<int>(i), wave_select_enabled_ ? wave_select_[i] : 0);
+        OPL3_WriteRegBuffered(opl_.get(), static_cast<Bit16u>(wave_select_first + static_cast<int>(i)),
+                              static_cast<Bit8u>(wave_select_enabled_ ? wave_select_[i] : 0));
 }
 
 void AudioMixer::render(std::int16_t* out, int frames) {
-    take_handed_over();
+    const bool handed_over = take_handed_over();
+    if (!handed_over && fm_silent_ && !voice_.playing() && fade_left_ == 0 && voice_filter_.settled()) {
+        voice_filter_.settle();
+        std::fill(out, out + frames, std::int16_t{0});
+        return;
+    }
     for (int done = 0; done < frames;) {
         const int n = std::min(block_frames, frames - done);
         mix(out + done, n);
@@ -150,7 +177,9 @@ float AudioMixer::next_sample(Voice& voice) {
 
 void AudioMixer::mix(std::int16_t* out, int frames) {
     // The emulator renders stereo; an OPL2 has one output, taken from the left.
-    opl_->update(opl_frames_.data(), frames);
+    OPL3_GenerateStream(opl_.get(), opl_frames_.data(), static_cast<Bit32u>(frames));
+    emulated_frames_ += static_cast<std::uint64_t>(frames);
+    fm_silent_ = fm_silent();
     for (int i = 0; i < frames; ++i) {
         float voice = voice_.playing() ? next_sample(voice_) : 0.0f;
         if (fade_left_ > 0) {

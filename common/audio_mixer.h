@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-class CNemuopl;
+struct _opl3_chip;
 
 namespace vx {
 
@@ -32,8 +32,12 @@ public:
     void stop_samples();
 
     // --- audio thread
-    // The next `frames` samples of the stream.
+    // The next `frames` samples of the stream. While nothing sounds (every
+    // FM operator released and decayed, no voice) it is silence, written
+    // without running the emulator.
     void render(std::int16_t* out, int frames);
+    // Frames the emulator has rendered (for checks).
+    std::uint64_t emulated_frames() const { return emulated_frames_; }
 
 private:
     // A digitised sound being played. Position and step are in 1/65536 of a
@@ -54,9 +58,16 @@ private:
         float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         void tune(double cutoff, double rate);
         float step(float x);
+        // Fed silence so long that its output no longer reaches a step of
+        // the stream; `settle` then clears the rest.
+        bool settled() const;
+        void settle() { x1 = x2 = y1 = y2 = 0; }
     };
 
-    void take_handed_over();
+    // Takes what the game thread handed over; whether there was anything.
+    bool take_handed_over();
+    // Whether every operator of the chip is released and fully decayed.
+    bool fm_silent() const;
     void apply_opl_write(int reg, int value);
     void mix(std::int16_t* out, int frames);
     // The voice's next sample around 0 (-128..127), interpolated.
@@ -72,7 +83,9 @@ private:
     Voice pending_voice_;
 
     // The audio thread's own.
-    std::unique_ptr<CNemuopl> opl_;
+    std::unique_ptr<_opl3_chip> opl_;
+    bool fm_silent_ = true;
+    std::uint64_t emulated_frames_ = 0;
     // Register writes taken over, applied in order at the start of a render.
     std::vector<std::pair<int, int>> writes_;
     std::vector<short> opl_frames_;

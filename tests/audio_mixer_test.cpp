@@ -153,6 +153,35 @@ TEST(AudioMixerFmTest, WaveSelectSoundsOnlyWhileEnabled) {
     EXPECT_EQ(enabled_then_not.stream, sine.stream);
 }
 
+// Nothing sounding, the stream is silence and the emulator does not run: at
+// the start, and again once a released note has died away and a voice has
+// ended; a register write runs it again.
+TEST(AudioMixerFmTest, TheEmulatorRestsWhileNothingSounds) {
+    Rendering r;
+    r.render(0.5);
+    EXPECT_EQ(r.mixer.emulated_frames(), 0u);
+    EXPECT_TRUE(std::all_of(r.stream.begin(), r.stream.end(), [](std::int16_t s) { return s == 0; }));
+
+    r.effect(9);  // the hum sustains until the silence effect
+    r.render(1.0);
+    const std::uint64_t humming = r.mixer.emulated_frames();
+    EXPECT_GE(humming, static_cast<std::uint64_t>(rate));
+    EXPECT_GT(r.level(0.6, 1.5), -40);
+    r.effect(25);
+    r.mixer.play_samples(sine(1000, 11025, 2205), 11025);  // 0.2 s
+    r.render(3.0);
+    const std::uint64_t after_release = r.mixer.emulated_frames();
+    EXPECT_LT(after_release - humming, static_cast<std::uint64_t>(3 * rate)) << "the emulator never rested";
+    r.render(1.0);
+    EXPECT_EQ(r.mixer.emulated_frames(), after_release);
+    EXPECT_LT(r.level(4.0, 5.5), -90);
+
+    r.effect(10);
+    r.render(0.1);
+    EXPECT_GT(r.mixer.emulated_frames(), after_release);
+    EXPECT_GT(r.level(5.5, 5.6), -40);
+}
+
 TEST(AudioMixerVoiceTest, SamplesPlayAtTheirRateForTheirLength) {
     // 1111 samples at 1000000 / 90 Hz: 0.1 s of a 1000 Hz tone.
     const double playback = 1000000.0 / 90;
