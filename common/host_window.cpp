@@ -137,8 +137,8 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) open_joystick();
     if (options_.sound) open_audio();
 
-    if (options_.fps > 0) unpaced_frame_ = std::chrono::microseconds(1000000 / options_.fps + 1);
-    last_boundary_ = std::chrono::steady_clock::now();
+    if (options_.fps > 0) unpaced_frame_ = std::chrono::nanoseconds(1000000000 / options_.fps);
+    frame_deadline_ = std::chrono::steady_clock::now();
     clock_ = game_clock_ticks();
     if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
     if (options_.record) recorder_.emplace(*options_.record, keys_, clock_);
@@ -176,19 +176,28 @@ void WindowHost::wait_tick() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(wait, 60000)));
     while (game_clock_ticks() == start) SDL_Delay(1);
     boundary();
+    frame_deadline_ = std::chrono::steady_clock::now();
     record_boundary(BoundaryKind::tick);
 }
 
+// Frames more than this late start the grid afresh instead of hurrying to
+// catch up.
+constexpr int stall_frames = 4;
+
 void WindowHost::frame_boundary() {
-    if (options_.fps > 0) std::this_thread::sleep_until(last_boundary_ + unpaced_frame_);
+    if (options_.fps > 0) {
+        frame_deadline_ += unpaced_frame_;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - frame_deadline_ > stall_frames * unpaced_frame_) frame_deadline_ = now;
+        std::this_thread::sleep_until(frame_deadline_);
+    }
     boundary();
     record_boundary(BoundaryKind::frame);
 }
 
 void WindowHost::boundary() {
     if (frame_hashes_) frame_hashes_->boundary(program_name_, surface_);
-    last_boundary_ = std::chrono::steady_clock::now();
-    present();
+    if (picture_changed()) present();
     pump_events();
     if (!has_focus_ && options_.pause_without_focus && !quit_requested_) hold_without_focus();
     clock_ = game_clock_ticks();
@@ -205,19 +214,38 @@ void WindowHost::hold_without_focus() {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100)) handle_event(event);
         // Keeps the picture whole when the window is uncovered or resized.
-        present();
+        if (window_needs_present_) present();
     }
     if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
     const auto now = std::chrono::steady_clock::now();
     held_micros_ += std::chrono::duration_cast<std::chrono::microseconds>(now - start).count();
-    last_boundary_ = now;
+    frame_deadline_ = now;
 }
 
 // --- picture
 
+bool WindowHost::picture_changed() const {
+    if (window_needs_present_) return true;
+    if (pointer_shown_ != presented_.pointer_shown) return true;
+    if (pointer_shown_ && (pointer_.x != presented_.pointer.x || pointer_.y != presented_.pointer.y)) return true;
+    if (surface_.changes() == presented_.changes) return false;
+    const std::size_t size = static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height());
+    return surface_.mode() != presented_.mode || surface_.palette() != presented_.palette ||
+           presented_.pixels.size() != size || std::memcmp(surface_.pixels(), presented_.pixels.data(), size) != 0;
+}
+
 void WindowHost::present() {
     draw_frame();
     SDL_RenderPresent(renderer_);
+    ++presents_;
+    window_needs_present_ = false;
+    const std::size_t size = static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height());
+    presented_.changes = surface_.changes();
+    presented_.mode = surface_.mode();
+    presented_.pixels.assign(surface_.pixels(), surface_.pixels() + size);
+    presented_.palette = surface_.palette();
+    presented_.pointer_shown = pointer_shown_;
+    presented_.pointer = pointer_;
 }
 
 WindowHost::Frame WindowHost::read_frame() {
@@ -293,6 +321,7 @@ void WindowHost::draw_pointer(std::uint32_t* pixels, int pitch_pixels) const {
 void WindowHost::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_needs_present_ = true;
 }
 
 // The surface at its own size with its palette, into the game folder, as
@@ -325,7 +354,11 @@ void WindowHost::pump_events() {
 void WindowHost::handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: quit_requested_ = true; break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: window_needs_present_ = true; break;
     case SDL_WINDOWEVENT:
+        // Whatever happened to the window, its picture is drawn again.
+        window_needs_present_ = true;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             has_focus_ = true;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

@@ -4,11 +4,13 @@
 // pixels), letterboxed, crisp (window_picture.h); the real clock, held while
 // the window has no focus; keyboard, mouse and joystick from SDL; one audio
 // stream from the OPL2 emulation and the digitised voice.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame_hash.h"
 #include "host.h"
@@ -92,6 +94,8 @@ public:
     bool sound_open() const { return audio_device_ != 0; }
     // Whether the mouse is captured for relative motion.
     bool mouse_captured() const { return mouse_captured_; }
+    // Pictures presented so far (for checks).
+    std::uint64_t presents() const { return presents_; }
 
 private:
     // Presents the surface, takes the pending events, holds the program
@@ -100,6 +104,9 @@ private:
     void boundary();
     void hold_without_focus();
     void show_fatal_in_window(const std::string& message);
+    // Whether the picture differs from the one last presented, or the window
+    // asked for it again.
+    bool picture_changed() const;
     void present();
     void draw_frame();
     void draw_pointer(std::uint32_t* pixels, int pitch_pixels) const;
@@ -146,10 +153,27 @@ private:
     _SDL_Joystick* joystick_ = nullptr;
     bool joystick_latched_[2] = {false, false};
 
+    // The picture last presented: the surface's change count, mode, pixels
+    // and palette, and the driver's pointer over it.
+    struct Presented {
+        std::uint64_t changes = 0;
+        ScreenMode mode = ScreenMode::high;
+        std::vector<std::uint8_t> pixels;
+        std::array<Rgb6, 256> palette{};
+        bool pointer_shown = false;
+        PlanePoint pointer;
+    };
+    Presented presented_;
+    // Set when the window was uncovered, resized or switched to or from full
+    // screen: the next boundary presents whatever changed.
+    bool window_needs_present_ = true;
+    std::uint64_t presents_ = 0;
+
     bool quit_requested_ = false;
     bool has_focus_ = true;
-    // When the last boundary was reached: an unpaced frame lasts from there.
-    std::chrono::steady_clock::time_point last_boundary_;
+    // Unpaced frames end on a fixed grid: each deadline is the last one plus
+    // a frame, anchored anew after a paced boundary, a hold or a stall.
+    std::chrono::steady_clock::time_point frame_deadline_;
     std::chrono::steady_clock::duration unpaced_frame_{};
     // Time held without focus, taken off the clock.
     std::int64_t held_micros_ = 0;

@@ -58,6 +58,7 @@ void scroll_up(std::vector<std::uint8_t>& pixels, int width, int cell_height) {
 Surface::Surface() { set_mode(mode_); }
 
 void Surface::set_mode(ScreenMode mode) {
+    ++changes_;
     mode_ = mode;
     width_ = mode == ScreenMode::low ? 320 : 640;
     height_ = mode == ScreenMode::low ? 200 : 480;
@@ -234,6 +235,7 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
 // --- drawing
 
 void Surface::clear_surface() {
+    ++changes_;
     if (view_x1_ <= view_x2_) {
         for (int y = view_y1_; y <= view_y2_; ++y) span(view_x1_, view_x2_, y, 0);
     }
@@ -242,6 +244,7 @@ void Surface::clear_surface() {
 }
 
 void Surface::draw_line(float x1, float y1, float x2, float y2, float colour, std::uint16_t pattern) {
+    ++changes_;
     current_colour_ = to_colour(colour);
     const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
     line_pixels(a.x, a.y, b.x, b.y, current_colour_, pattern);
@@ -252,6 +255,7 @@ void Surface::draw_line(float x1, float y1, float x2, float y2, float colour, st
 void Surface::draw_line_to(float x2, float y2, float colour) { draw_line(current_x_, current_y_, x2, y2, colour); }
 
 void Surface::draw_box(float x1, float y1, float x2, float y2, float colour) {
+    ++changes_;
     current_colour_ = to_colour(colour);
     const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
     // Four solid lines in one colour: two row spans and two columns.
@@ -264,6 +268,7 @@ void Surface::draw_box(float x1, float y1, float x2, float y2, float colour) {
 }
 
 void Surface::fill_box(float x1, float y1, float x2, float y2, float colour) {
+    ++changes_;
     current_colour_ = to_colour(colour);
     const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
     const int top = std::max(std::min(a.y, b.y), view_y1_);
@@ -274,6 +279,7 @@ void Surface::fill_box(float x1, float y1, float x2, float y2, float colour) {
 }
 
 void Surface::plot_pixel(float x, float y, float colour) {
+    ++changes_;
     current_colour_ = to_colour(colour);
     const Point p = to_pixel(x, y);
     put(p.x, p.y, current_colour_);
@@ -288,6 +294,7 @@ int Surface::read_pixel(float x, float y) const {
 }
 
 void Surface::draw_arc(float cx, float cy, float radius, float colour) {
+    ++changes_;
     draw_arc(cx, cy, radius, colour, 0.0f, static_cast<float>(two_pi), 1.0f);
 }
 
@@ -295,6 +302,7 @@ void Surface::draw_arc(float cx, float cy, float radius, float colour) {
 // along the arc, so it has no gaps at any radius. The radius is measured in
 // horizontal units; the aspect applies on the surface.
 void Surface::draw_arc(float cx, float cy, float radius, float colour, float start, float end, float aspect) {
+    ++changes_;
     current_colour_ = to_colour(colour);
     current_x_ = cx;
     current_y_ = cy;
@@ -335,6 +343,7 @@ void Surface::draw_arc(float cx, float cy, float radius, float colour, float sta
 }
 
 void Surface::draw_path(std::string_view commands) {
+    ++changes_;
     const Point start = to_pixel(current_x_, current_y_);
     long long x = start.x, y = start.y;
     std::size_t i = 0;
@@ -394,6 +403,7 @@ void Surface::draw_path(std::string_view commands) {
 // --- palette
 
 void Surface::set_palette_entry(int index, std::int32_t packed) {
+    ++changes_;
     if (index < 0 || index >= colour_count()) return;
     // The adapter keeps 6 bits of each component.
     const auto bits = static_cast<std::uint32_t>(packed);
@@ -422,6 +432,7 @@ void Surface::draw_glyph(int row, int column, unsigned char code) {
 // Text cells lie on the grid of the whole screen; the viewport and the world
 // window do not apply to them.
 void Surface::print_text(std::string_view text, bool line_end) {
+    ++changes_;
     for (const char ch : text) {
         if (cursor_column_ > text_columns()) {  // wraps to the next row
             cursor_column_ = 1;
@@ -504,6 +515,7 @@ PixelBlock Surface::copy_block(float x1, float y1, float x2, float y2) const {
 }
 
 void Surface::paste_block(float x, float y, const PixelBlock& block, PasteMode mode) {
+    ++changes_;
     if (block.width <= 0 || block.height <= 0 ||
         block.pixels.size() < static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height)) {
         return;

@@ -117,6 +117,9 @@ public:
 
     // Raw pixels of the visible mode, width() * height() bytes row by row.
     const std::uint8_t* pixels() const { return pixels_.data(); }
+    // Counts the calls that may have changed the pixels, the mode or the
+    // palette: while it stands still, the picture is the same.
+    std::uint64_t changes() const { return changes_; }
 
 private:
     struct Point {
@@ -133,6 +136,7 @@ private:
     void line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void draw_glyph(int row, int column, unsigned char code);
 
+    std::uint64_t changes_ = 0;
     ScreenMode mode_ = ScreenMode::high;
     int width_ = 640;
     int height_ = 480;

@@ -302,6 +302,49 @@ TEST_F(WindowHostTest, PictureIsThePaletteColoursAt4To3Letterboxed) {
     EXPECT_EQ(at(100, 300), argb(0, 0, 0));
 }
 
+// A menu that draws the same picture at every tick presents nothing more
+// for a second while its boundaries go on; a palette change alone, a pixel,
+// and the window's own request are each presented once.
+TEST_F(WindowHostTest, OnlyAChangedPictureIsPresented) {
+    Surface& s = host.surface();
+    s.set_mode(ScreenMode::low);
+    const auto draw_menu = [&] {
+        s.fill_box(0, 0, 319, 199, 4);
+        s.set_text_cursor(10, 10);
+        s.print_text("MENU", false);
+    };
+    draw_menu();
+    for (int i = 0; i < 3; ++i) host.wait_tick();  // the window's first events are taken
+    const std::uint64_t first = host.presents();
+    EXPECT_GE(first, 1u);
+    for (int i = 0; i < 18; ++i) {
+        draw_menu();
+        host.wait_tick();
+    }
+    EXPECT_EQ(host.presents(), first) << "an unchanged picture was presented again";
+
+    s.set_palette_rgb(4, 0, 63, 0);
+    host.wait_tick();
+    EXPECT_EQ(host.presents(), first + 1) << "palette";
+    s.plot_pixel(0, 0, 15);
+    host.wait_tick();
+    EXPECT_EQ(host.presents(), first + 2) << "pixel";
+    host.show_pointer(true);
+    host.wait_tick();
+    EXPECT_EQ(host.presents(), first + 3) << "driver pointer";
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(host.window());
+    push(exposed);
+    host.wait_tick();  // takes the event
+    host.wait_tick();
+    EXPECT_EQ(host.presents(), first + 4) << "window uncovered";
+    const WindowHost::Frame frame = host.read_frame();
+    EXPECT_EQ(frame.argb[static_cast<std::size_t>(frame.height / 2) * static_cast<std::size_t>(frame.width) + 10],
+              argb(0, 255, 0));
+}
+
 // Columns of alternating colours, one pixel wide, and rows likewise.
 void draw_stripes(Surface& s) {
     s.set_palette_rgb(1, 63, 63, 63);
@@ -434,7 +477,7 @@ TEST_F(WindowTest, UnpacedFramesAreCappedByFpsOrNot) {
     const struct {
         int fps;
         std::chrono::milliseconds at_least, below;
-    } cases[] = {{10, 2000ms, 4000ms}, {0, 0ms, 500ms}};  // 20 frames: at 35 a second 571 ms
+    } cases[] = {{10, 1990ms, 4000ms}, {0, 0ms, 500ms}};  // 20 frames: at 35 a second 571 ms
     for (const auto& c : cases) {
         WindowOptions options;
         options.fps = c.fps;
@@ -447,6 +490,31 @@ TEST_F(WindowTest, UnpacedFramesAreCappedByFpsOrNot) {
         EXPECT_GE(took, c.at_least) << c.fps;
         EXPECT_LT(took, c.below) << c.fps;
     }
+}
+
+// Frames end on a fixed grid: the time a sleep oversleeps is not lost, so
+// 300 frames at 100 a second take 3 s however long each frame worked; after
+// a stall the grid starts afresh instead of rushing the frames after it.
+TEST_F(WindowTest, UnpacedFramesKeepAnExactRhythm) {
+    WindowOptions options;
+    options.fps = 100;
+    WindowHost host(options);
+    host.surface().set_mode(ScreenMode::high);
+    host.frame_boundary();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + 700 * (i % 7)));  // the frame's work
+        host.frame_boundary();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, 2995ms);
+    EXPECT_LT(took, 3008ms) << "the rhythm drifts";
+
+    std::this_thread::sleep_for(200ms);  // a stall of 20 frames
+    host.frame_boundary();
+    const auto after_stall = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) host.frame_boundary();
+    EXPECT_GT(std::chrono::steady_clock::now() - after_stall, 95ms) << "frames rushed after a stall";
 }
 
 TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
