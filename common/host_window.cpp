@@ -58,6 +58,37 @@ constexpr std::array<const char*, 16> arrow = {
     "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",  "XoX XooX",  "XX  XooX",  "     XooX", "      XX",
 };
 
+// --- the renderer
+
+// Whether the renderer's OpenGL is drawn by the CPU (Mesa's llvmpipe or
+// softpipe, as on a machine without a GPU or its drivers).
+bool drawn_by_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+           text.find("Software Rasterizer") != std::string::npos;
+}
+
+// The renderer that costs the machine least for the same pixels: the
+// accelerated one where a GPU draws; where OpenGL is itself drawn by the CPU,
+// SDL's software renderer on the window system's own framebuffer, which
+// takes a tenth of the CPU time. SDL_RENDER_DRIVER, when set, decides.
+SDL_Renderer* create_renderer(SDL_Window* window, bool vsync) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
+    if (!renderer || (asked && *asked) || !drawn_by_cpu(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+}
+
 // --- the fatal-error path's signals
 
 // Set while a fatal error is shown; read by the fork handler.
@@ -116,7 +147,7 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     window_ = SDL_CreateWindow("VX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * plane_width,
                                scale * plane_height, flags);
     // Vsync, unless frames are to run as fast as they can.
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, options_.fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (window_) renderer_ = create_renderer(window_, options_.fps > 0);
     if (!renderer_) {
         const std::string error = SDL_GetError();
         if (window_) SDL_DestroyWindow(window_);
@@ -248,8 +279,8 @@ void WindowHost::present() {
     presented_.pointer = pointer_;
 }
 
-WindowHost::Frame WindowHost::read_frame() {
-    draw_frame();
+WindowHost::Frame WindowHost::read_frame(bool two_steps) {
+    draw_frame(two_steps);
     Frame frame;
     SDL_GetRendererOutputSize(renderer_, &frame.width, &frame.height);
     frame.argb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
@@ -265,8 +296,9 @@ PictureLayout WindowHost::layout() const {
 
 // The surface through the palette into the texture of its size, with the
 // driver's pointer on top; then nearest-neighbour to whole multiples and,
-// where the picture's place is no whole multiple, linear from there.
-void WindowHost::draw_frame() {
+// where the picture's place is no whole multiple, linear from there. Where
+// it is one, the nearest step goes straight to the window: one pass.
+void WindowHost::draw_frame(bool two_steps_always) {
     const Surface& s = surface_;
     SDL_Texture* texture = s.mode() == ScreenMode::low ? texture_low_ : texture_high_;
     void* locked = nullptr;
@@ -279,7 +311,8 @@ void WindowHost::draw_frame() {
     const PictureLayout l = layout();
     const SDL_Rect dest{l.dest.x, l.dest.y, l.dest.w, l.dest.h};
     const int prescaled_width = s.width() * l.prescale_x, prescaled_height = s.height() * l.prescale_y;
-    if (l.linear && (prescaled_width != prescaled_width_ || prescaled_height != prescaled_height_)) {
+    const bool want_two_steps = l.linear || two_steps_always;
+    if (want_two_steps && (prescaled_width != prescaled_width_ || prescaled_height != prescaled_height_)) {
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         prescaled_ = SDL_RenderTargetSupported(renderer_)
                          ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -289,7 +322,7 @@ void WindowHost::draw_frame() {
         prescaled_width_ = prescaled_width;
         prescaled_height_ = prescaled_height;
     }
-    const bool two_steps = l.linear && prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0;
+    const bool two_steps = want_two_steps && prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0;
     if (two_steps && texture) {
         SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
         SDL_SetRenderTarget(renderer_, nullptr);

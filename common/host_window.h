@@ -83,12 +83,14 @@ public:
     void show_fatal(const std::string& message) override;
 
     // The window's picture as present() draws it, read back from the
-    // renderer (for checks): window pixels, 0xAARRGGBB, row by row.
+    // renderer (for checks): window pixels, 0xAARRGGBB, row by row. With
+    // two_steps, drawn through the intermediate target even where one
+    // nearest step is exact, to compare the two ways.
     struct Frame {
         int width = 0, height = 0;
         std::vector<std::uint32_t> argb;
     };
-    Frame read_frame();
+    Frame read_frame(bool two_steps = false);
     SDL_Window* window() const { return window_; }
     // Whether an audio device plays the sound.
     bool sound_open() const { return audio_device_ != 0; }
@@ -108,7 +110,7 @@ private:
     // asked for it again.
     bool picture_changed() const;
     void present();
-    void draw_frame();
+    void draw_frame(bool two_steps = false);
     void draw_pointer(std::uint32_t* pixels, int pitch_pixels) const;
     void pump_events();
     void handle_event(const SDL_Event& event);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <png.h>
 
 #include <chrono>
@@ -378,6 +379,32 @@ TEST_F(WindowHostTest, PixelsStayCrispInTheTwoScalingSteps) {
     }
     EXPECT_LE(blended, 100);     // 100 row boundaries in the lower half
     EXPECT_GE(shortest_run, 3);  // every row keeps at least 3 pure window rows
+}
+
+// Where the picture's place is a whole multiple of the surface, the one
+// nearest pass gives the same window pixels as the two steps.
+TEST_F(WindowTest, OneNearestPassEqualsTheTwoStepsWhereItIsExact) {
+    const struct {
+        ScreenMode mode;
+        bool integer_scaling;
+        int width, height;
+    } cases[] = {{ScreenMode::high, false, 1280, 960}, {ScreenMode::high, false, 640, 480},
+                 {ScreenMode::low, true, 1600, 1200}, {ScreenMode::high, true, 1500, 1000}};
+    for (const auto& c : cases) {
+        WindowOptions options;
+        options.integer_scaling = c.integer_scaling;
+        WindowHost host(options);
+        SDL_SetWindowSize(host.window(), c.width, c.height);
+        Surface& s = host.surface();
+        s.set_mode(c.mode);
+        draw_stripes(s);
+        s.set_palette_rgb(2, 63, 0, 20);
+        s.fill_box(10, 10, 30, 40, 2);
+        const WindowHost::Frame one = host.read_frame(), two = host.read_frame(true);
+        ASSERT_EQ(one.width, c.width);
+        EXPECT_EQ(one.argb, two.argb) << c.width << " x " << c.height;
+        EXPECT_EQ(std::set<std::uint32_t>(one.argb.begin(), one.argb.end()).size(), 3u);  // black, white, the box
+    }
 }
 
 TEST_F(WindowTest, IntegerScalingGivesWholeMultiplesInBlackBorders) {
