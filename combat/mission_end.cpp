@@ -16,10 +16,12 @@ void Combat::end_mission() {
     start_program("VX_M");
 }
 
-// Hits per volley as a whole per cent; 0 when nothing was fired or hit.
+// The player's own shots that struck an enemy craft, as a whole per cent of
+// the shots fired (0..100); 0 when nothing was fired or hit. The wingmen's
+// hits, which count in `hits`, are no part of the pilot's gunnery.
 float Combat::mission_accuracy() const {
-    if (world.hits == 0 || world.volleys_fired == 0) return 0;
-    return static_cast<float>(round_even(100 * world.hits / world.volleys_fired));
+    if (world.player_shots_hit == 0 || world.player_shots_fired == 0) return 0;
+    return static_cast<float>(round_even(100 * world.player_shots_hit / world.player_shots_fired));
 }
 
 }  // namespace vx

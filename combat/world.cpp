@@ -49,6 +49,8 @@ void set_start_values(World& w) {
     w.kills = 0;
     w.hits = 0;
     w.volleys_fired = 0;
+    w.player_shots_fired = 0;
+    w.player_shots_hit = 0;
 
     w.player_shot_last = 0;
     w.player_shots_active = 1;
@@ -184,6 +186,8 @@ void write_world(std::ostream& out, const World& w) {
     d.scalar("kills", w.kills);
     d.scalar("hits", w.hits);
     d.scalar("volleys_fired", w.volleys_fired);
+    d.scalar("player_shots_fired", w.player_shots_fired);
+    d.scalar("player_shots_hit", w.player_shots_hit);
 
     d.scalar("shot_limit", shot_limit);
     const float shots_end = w.player_shots_active == 1 ? w.player_shot_last : -1;

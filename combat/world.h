@@ -104,8 +104,12 @@ struct World {
 
     // --- scores
     float kills = 0;
-    float hits = 0;
-    float volleys_fired = 0;
+    float hits = 0;           // shots of the player or a wingman that struck an enemy craft
+    float volleys_fired = 0;  // the player's trigger volleys
+    // The pilot's own gunnery, for the mission accuracy: shots that left the
+    // player's guns, and those of them that struck an enemy craft.
+    float player_shots_fired = 0;
+    float player_shots_hit = 0;
 
     // --- player shots
     Table<41> shot_x{};
