@@ -188,8 +188,10 @@ void run_cases(test::GameFolder& folder, const char* file, void (*read)(), std::
                 file, cases.size(), refused, read_on);
 }
 
+// As the combat program reads the file: the other programs take a detail
+// above the star tables (see the records tests).
 TEST_F(DamagedFiles, Settings) {
-    run_cases(folder, "VX.CFG", [] { read_settings(); },
+    run_cases(folder, "VX.CFG", [] { check_star_detail(read_settings()); },
               {
                   {"", "past end"},
                   {" 200 \r\n 2 \r\n 0", "past end"},                   // cut mid-file
