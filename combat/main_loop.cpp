@@ -33,6 +33,7 @@ void Combat::start_up() {
     world.sound = settings.sound;
     world.frame_pacing = settings.frame_pacing;
     world.joystick = settings.joystick;
+    world.saved_joystick = settings.joystick;
 
     init_stars();
     calibrate_joystick();

@@ -112,6 +112,7 @@ void write_world(std::ostream& out, const World& w) {
     d.scalar("sound", w.sound);
     d.scalar("frame_pacing", w.frame_pacing);
     d.scalar("joystick", w.joystick);
+    d.scalar("saved_joystick", w.saved_joystick);
     d.text("frame_key", key_text(w.frame_key));
 
     d.scalar("wingman_count", w.wingman_count);

@@ -22,6 +22,9 @@ struct World {
     float sound = 0;
     float frame_pacing = 0;
     float joystick = 0;
+    // The joystick value VX.CFG holds: as read, or as J last set it. The
+    // calibration turns `joystick` off for this mission only.
+    float saved_joystick = 0;
 
     // --- the key of this frame: empty, one character, or 0 + scan code
     std::string frame_key;
