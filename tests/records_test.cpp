@@ -83,10 +83,9 @@ TEST_F(RecordsTest, DetailAboveTheStarTablesIsReadAndRefusedOnlyByTheCheck) {
         const Settings s = read_settings();
         EXPECT_EQ(s.detail, c.detail);
         const std::string message = fatal_message([&s] { check_star_detail(s); });
-        if (c.refused)
-            EXPECT_EQ(message, "VX.CFG: detail" + number_text(c.detail) + "is above 400 (the most star points)");
-        else
-            EXPECT_EQ(message, "(no error)");
+        const std::string want =
+            c.refused ? "VX.CFG: detail" + number_text(c.detail) + "is above 400 (the most star points)" : "(no error)";
+        EXPECT_EQ(message, want);
     }
 }
 
