@@ -2,6 +2,7 @@
 // the campaign's progress, and back to mission preparation.
 #include "campaign_progress.h"
 #include "combat.h"
+#include "mission_file.h"
 #include "pilot_files.h"
 #include "rounding.h"
 
@@ -12,7 +13,7 @@ void Combat::end_mission() {
     fm.play_fm_effect(25);
     const std::string callsign = read_active_callsign();
     append_mission_result(callsign, world.kills, mission_accuracy());
-    if (world.mission_kind != "REGULAR") advance_campaign(world.kills, world.enemy_total);
+    if (is_campaign_kind(world.mission_kind)) advance_campaign(world.kills, world.enemy_total);
     start_program("VX_M");
 }
 

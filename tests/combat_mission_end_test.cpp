@@ -45,6 +45,27 @@ TEST_F(CombatMissionEndTest, ARegularMissionAppendsToThePilotFilesAndNeverOpensT
     EXPECT_EQ(host.sounds, Sounds{"fm 25"});
 }
 
+// The last line names a regular mission also with blanks a hand edit left
+// at its end; anything else is a campaign mission.
+TEST_F(CombatMissionEndTest, TheMissionKindIsComparedWithoutTrailingBlanks) {
+    const struct {
+        const char* kind;
+        bool campaign;
+    } cases[] = {{"REGULAR", false}, {"REGULAR ", false}, {"REGULAR   ", false}, {"CAMPAIGN", true},
+                 {"REGULARS", true}, {"regular", true},    {"REGU LAR", true}};
+    for (const auto& t : cases) {
+        folder.write("MISSION.DAT", mission_text(0, {3}, 0, t.kind));
+        folder.write("CURRENT.VTX", " 1003 \r\n");
+        Combat& c = started();
+        if (!t.campaign) {
+            EXPECT_EQ(c.world.mission_kind, "REGULAR");
+        }
+        c.world.kills = 3;
+        EXPECT_EQ(program_started_by([&] { c.end_mission(); }), "VX_M");
+        EXPECT_EQ(folder.read("CURRENT.VTX"), t.campaign ? " 1004 \r\n" : " 1003 \r\n") << "\"" << t.kind << "\"";
+    }
+}
+
 TEST_F(CombatMissionEndTest, MissingPilotFilesAreCreatedAMissingPilotDatIsFatal) {
     Combat& c = started();
     c.world.kills = 0;
