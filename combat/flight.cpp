@@ -28,7 +28,7 @@ void write_world_settings(const World& w) {
     settings.detail = w.detail;
     settings.sound = w.sound;
     settings.frame_pacing = w.frame_pacing;
-    settings.joystick = w.joystick;
+    settings.joystick = w.saved_joystick;
     write_settings(settings);
 }
 
@@ -239,6 +239,8 @@ void Combat::ship_upkeep() {
     }
 }
 
+// Both keys rewrite VX.CFG; its joystick value is the saved choice, which a
+// calibration that found no stick leaves as it was.
 void Combat::option_keys() {
     World& w = world;
     if (key_is(w.frame_key, 'C')) {
@@ -247,6 +249,7 @@ void Combat::option_keys() {
     }
     if (key_is(w.frame_key, 'J')) {
         w.joystick = toggled(w.joystick);
+        w.saved_joystick = w.joystick;
         write_world_settings(w);
     }
 }

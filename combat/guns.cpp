@@ -98,6 +98,7 @@ void Combat::write_player_shot(int i, float x) {
     w.shot_scale[i] = 1;
     w.shot_aim_x[i] = aim_x;
     w.shot_aim_y[i] = aim_y;
+    w.player_shots_fired = w.player_shots_fired + 1;
 }
 
 void Combat::move_player_shots() {
@@ -117,7 +118,9 @@ void Combat::move_player_shots() {
         y = y + w.turn_y / 4;
         w.shot_aim_y[i] = w.shot_aim_y[i] + w.turn_y / 4;
 
-        const bool hit = player_shot_hits_enemy(x, y, s) || player_shot_hits_wingman(x, y);
+        const bool hit_enemy = player_shot_hits_enemy(x, y, s);
+        if (hit_enemy) w.player_shots_hit = w.player_shots_hit + 1;
+        const bool hit = hit_enemy || player_shot_hits_wingman(x, y);
         if (hit || s < 0.01f) {
             screen.fill_box(x - 5, y - 2, x + 5, y + 2, 0);
             remove_player_shot(i);

@@ -28,10 +28,12 @@ void Combat::start_up() {
     host.set_pointer_mode(PointerMode::relative);
 
     const Settings settings = read_settings();
+    check_star_detail(settings);
     world.detail = settings.detail;
     world.sound = settings.sound;
     world.frame_pacing = settings.frame_pacing;
     world.joystick = settings.joystick;
+    world.saved_joystick = settings.joystick;
 
     init_stars();
     calibrate_joystick();

@@ -99,6 +99,7 @@ void Combat::spawn_wave() {
         w.enemy_vx[e] = 0;
         w.enemy_vy[e] = 1;
         w.enemy_size[e] = 2;
+        w.enemy_fire_delay[e] = 0;
         // The ground target lies beyond the new marker.
         if (w.ground_target == 1 && j == w.enemies_at_waypoint[1]) {
             w.enemy_x[e] = w.marker_x + 800;

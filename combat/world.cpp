@@ -49,6 +49,8 @@ void set_start_values(World& w) {
     w.kills = 0;
     w.hits = 0;
     w.volleys_fired = 0;
+    w.player_shots_fired = 0;
+    w.player_shots_hit = 0;
 
     w.player_shot_last = 0;
     w.player_shots_active = 1;
@@ -110,6 +112,7 @@ void write_world(std::ostream& out, const World& w) {
     d.scalar("sound", w.sound);
     d.scalar("frame_pacing", w.frame_pacing);
     d.scalar("joystick", w.joystick);
+    d.scalar("saved_joystick", w.saved_joystick);
     d.text("frame_key", key_text(w.frame_key));
 
     d.scalar("wingman_count", w.wingman_count);
@@ -184,6 +187,8 @@ void write_world(std::ostream& out, const World& w) {
     d.scalar("kills", w.kills);
     d.scalar("hits", w.hits);
     d.scalar("volleys_fired", w.volleys_fired);
+    d.scalar("player_shots_fired", w.player_shots_fired);
+    d.scalar("player_shots_hit", w.player_shots_hit);
 
     d.scalar("shot_limit", shot_limit);
     const float shots_end = w.player_shots_active == 1 ? w.player_shot_last : -1;

@@ -22,6 +22,9 @@ struct World {
     float sound = 0;
     float frame_pacing = 0;
     float joystick = 0;
+    // The joystick value VX.CFG holds: as read, or as J last set it. The
+    // calibration turns `joystick` off for this mission only.
+    float saved_joystick = 0;
 
     // --- the key of this frame: empty, one character, or 0 + scan code
     std::string frame_key;
@@ -104,8 +107,12 @@ struct World {
 
     // --- scores
     float kills = 0;
-    float hits = 0;
-    float volleys_fired = 0;
+    float hits = 0;           // shots of the player or a wingman that struck an enemy craft
+    float volleys_fired = 0;  // the player's trigger volleys
+    // The pilot's own gunnery, for the mission accuracy: shots that left the
+    // player's guns, and those of them that struck an enemy craft.
+    float player_shots_fired = 0;
+    float player_shots_hit = 0;
 
     // --- player shots
     Table<41> shot_x{};

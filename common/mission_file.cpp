@@ -56,6 +56,7 @@ MissionFile read_mission_file() {
               ": craft at waypoint 1 with its ground target:" + number_text(m.record.craft_at_waypoint[1] + 1) +
               "is out of range");
     m.kind = file.read_text();
+    m.kind.erase(m.kind.find_last_not_of(' ') + 1);
     m.record.mission_mode = m.is_campaign() ? 2.0f : 0.0f;
     return m;
 }

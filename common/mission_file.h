@@ -22,10 +22,16 @@ struct MissionRecord {
 // "CAMPAIGN" when mission_mode is 2, otherwise "REGULAR".
 void write_mission_file(const MissionRecord& mission);
 
+// The last line names a regular mission when it is "REGULAR"; any other text
+// is a campaign mission.
+inline bool is_campaign_kind(const std::string& kind) { return kind != "REGULAR"; }
+
 struct MissionFile {
     MissionRecord record;
-    std::string kind;  // the last line as read: "REGULAR" or anything else (campaign)
-    bool is_campaign() const { return kind != "REGULAR"; }
+    // The last line as read, without the blanks a hand edit may leave at its
+    // end: "REGULAR" or anything else (campaign).
+    std::string kind;
+    bool is_campaign() const { return is_campaign_kind(kind); }
     // Targets of the mission: the sum of the craft values, plus one when
     // ground_target is 1.
     float target_count() const;

@@ -34,13 +34,17 @@ void wait_seconds(Host& host, float seconds) {
     while (static_cast<double>(ticks_since(start, host.clock_ticks())) * seconds_per_tick <= seconds) host.wait_tick();
 }
 
-bool wait_seconds_or_key(Host& host, float seconds) {
+bool wait_seconds_or(Host& host, float seconds, const std::function<bool()>& stop) {
     const std::int64_t start = host.clock_ticks();
     while (static_cast<double>(ticks_since(start, host.clock_ticks())) * seconds_per_tick < seconds) {
-        if (host.keys().pending()) return true;
+        if (stop()) return true;
         host.wait_tick();
     }
-    return host.keys().pending();
+    return stop();
+}
+
+bool wait_seconds_or_key(Host& host, float seconds) {
+    return wait_seconds_or(host, seconds, [&host] { return host.keys().pending(); });
 }
 
 int run_system(Host& host, const std::string& first, const ProgramFactory& factory) {

@@ -13,10 +13,13 @@ Settings read_settings() {
     s.sound = file.read_number();
     s.frame_pacing = file.read_number();
     s.joystick = file.read_number();
+    return s;
+}
+
+void check_star_detail(const Settings& s) {
     if (s.detail > max_detail)
         fatal(std::string(settings_file) + ": detail" + number_text(s.detail) + "is above" + number_text(max_detail) +
               "(the most star points)");
-    return s;
 }
 
 namespace {

@@ -15,9 +15,13 @@ struct Settings {
 // The most star points the combat star tables hold.
 inline constexpr float max_detail = 400;
 
-// Reads the four numbers. A missing file, too few numbers, a value that is
-// not a number or a detail above max_detail is fatal, naming the file.
+// Reads the four numbers. A missing file, too few numbers or a value that is
+// not a number is fatal, naming the file.
 Settings read_settings();
+// A detail above max_detail is fatal, naming the file: for the program whose
+// star table it sizes. The others read such a file, so that the options
+// screen can repair it.
+void check_star_detail(const Settings& settings);
 void write_settings(const Settings& settings);
 // The joystick activation's form: the first three values, then the text "1".
 void write_settings_joystick_on(const Settings& settings);

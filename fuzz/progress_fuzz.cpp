@@ -1,5 +1,5 @@
 // CURRENT.VTX: the mission end either reports a fault, leaving the file as it
-// was, or rewrites it with one number.
+// was, or rewrites it with one number; a number read is a campaign mission.
 #include <algorithm>
 
 #include "campaign_progress.h"
@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(fuzz::read_file(current_mission_file) == before);
         return 0;
     }
+    fuzz::require(mission >= first_campaign_mission && mission <= last_campaign_mission);
     advance_campaign(1, 1);
     fuzz::require(fuzz::read_file(current_mission_file) ==
                   number_text(std::min(mission + 1, last_campaign_mission)) + "\r\n");

@@ -1,5 +1,5 @@
-// VX.CFG: read_settings either reports a fault or gives four finite values
-// with a detail the star tables hold.
+// VX.CFG: read_settings either reports a fault or gives four finite values;
+// the combat program's check passes exactly a detail the star tables hold.
 #include <cmath>
 #include <cstdlib>
 
@@ -15,7 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const Settings s = read_settings();
         for (const float v : {s.detail, s.sound, s.frame_pacing, s.joystick}) fuzz::require(std::isfinite(v));
-        fuzz::require(s.detail <= max_detail);
+        bool refused = false;
+        try {
+            check_star_detail(s);
+        } catch (const FatalError&) {
+            refused = true;
+        }
+        fuzz::require(refused == (s.detail > max_detail));
         // Written back, each value reads as its printed form (at most seven
         // significant digits) reads.
         write_settings(s);

@@ -100,7 +100,9 @@ void MissionPrepProgram::read_campaign_mission(float m) {
     }
 
     // Markers and briefing lines, up to the next mission's number. Lines past
-    // the bottom of the screen are not shown.
+    // the bottom of the screen are not shown. The ground target is the
+    // record's own: none unless a marker asks for one.
+    mission.ground_target = 0;
     int row = 3;
     for (;;) {
         more("the number that closes it");
@@ -119,8 +121,8 @@ void MissionPrepProgram::read_campaign_mission(float m) {
             break;
         }
     }
-    // A ground target joins the first wave (whether a marker set the flag or
-    // an earlier mission left it): that wave must still fit combat's tables.
+    // A ground target joins the first wave: that wave must still fit
+    // combat's tables.
     if (mission.ground_target == 1 && mission.craft_at_waypoint[1] + 1 > max_wave)
         fatal(mission_name + ": " + number_digits(mission.craft_at_waypoint[1]) +
               " craft and a ground target at waypoint 1, where 0 to 10 fit a wave");

@@ -239,12 +239,15 @@ void MissionPrepProgram::mission_type_menu() {
 bool MissionPrepProgram::menu_click() {
     if (pointer_y < 140) return false;
     screen.clear_surface();
-    if (pointer_x < 140)
+    if (pointer_x < 140) {
+        // Instant action: no ground target, whatever was chosen before.
         mission.mission_mode = 0;
-    else if (pointer_x > 210)
+        mission.ground_target = 0;
+    } else if (pointer_x > 210) {
         load_campaign_mission();
-    else
+    } else {
         random_mission();
+    }
     return true;
 }
 

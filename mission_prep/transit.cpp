@@ -4,6 +4,7 @@
 // before, so the panel around the picture stays intact. A click ends it.
 #include <algorithm>
 
+#include "clock.h"
 #include "mission_prep.h"
 #include "rounding.h"
 
@@ -189,14 +190,10 @@ void MissionPrepProgram::draw_ground_target(float x, float y) {
 }
 
 bool MissionPrepProgram::wait_or_click(float seconds) {
-    const float start = clock_seconds();
-    for (;;) {
+    return wait_seconds_or(host, seconds, [this] {
         mouse.mouse_poll();
-        if (mouse.mouse_button == 1) return true;
-        const float now = clock_seconds();
-        if (now - start >= seconds || now < start) return false;
-        wait_tick();
-    }
+        return mouse.mouse_button == 1;
+    });
 }
 
 void MissionPrepProgram::end_transit() {

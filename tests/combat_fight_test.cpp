@@ -3,6 +3,7 @@
 // and fight on until the pilot dies or the mission ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,6 +100,72 @@ TEST(CombatFightTest, WaveIsFoughtWithTheTriggerHeldUntilDeathOrMissionEnd) {
     } else {
         EXPECT_NE(folder.read("ACE.PLT"), "");
     }
+}
+
+// The pilot fires twenty volleys while three wingmen fight on: the accuracy
+// recorded is the pilot's own, the pilot's shots that struck per shot fired,
+// however many hits the wingmen score.
+TEST(CombatFightTest, AccuracyRecordedBesideThreeWingmenIsThePilotsOwn) {
+    GameFolder folder;
+    folder.write("VX.CFG", " 50 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    folder.write("MISSION.DAT", " 3 \r\n 1 \r\n 2 \r\n 0 \r\nREGULAR\r\n");
+    folder.write("PILOT.DAT", "ACE   \r\n");
+    folder.write("ACE.PLT", "0\r\n");
+    folder.write("ACE.AVE", "-1\r\n");
+    ChildProcess zek2("ZEK2", {"--headless", "--script", "-", "--seed", "7"});
+    zek2.send("key TAB\n");
+
+    enum class Phase { to_waypoint, firing, home } phase = Phase::to_waypoint;
+    WorldValues last;
+    std::string ended_with;
+    for (int step = 0; step < 5000; ++step) {
+        const WorldValues world = ask_world(zek2);
+        ASSERT_TRUE(world.complete) << "no answer at step " << step;
+        if (!world.started.empty() || !world.has("waypoint_index")) {
+            ended_with = world.started;
+            break;
+        }
+        last = world;
+        if (phase == Phase::to_waypoint && world["combat_active"] == 1) {
+            phase = Phase::firing;
+            zek2.send("key `\nbuttons 1\n");  // cruise speed, trigger held
+        }
+        if (phase == Phase::firing && (world["volleys_fired"] >= 20 || world["combat_active"] == 0)) {
+            phase = Phase::home;
+            zek2.send("buttons 0\nkey TAB\n");  // on past the waypoint
+        }
+        float target_x = world["marker_x"];
+        float target_y = world["marker_y"];
+        if (phase == Phase::firing) {
+            for (int i = 1; i <= 2; ++i) {
+                if (world[WorldValues::entry("enemy_hp", i)] == 0) continue;
+                // Half way from the sight to the craft: a gentle turn that
+                // overshoots less.
+                target_x = 320 + (world[WorldValues::entry("enemy_x", i)] - 320) / 2;
+                target_y = 240 + (world[WorldValues::entry("enemy_y", i)] - 240) / 2;
+                break;
+            }
+        }
+        zek2.send(steer_at(target_x, target_y) + "run 1\n");
+    }
+    ASSERT_EQ(ended_with, "VX_M");
+    const RunResult result = zek2.finish("quit\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    // Twenty volleys of two shots, some of which struck; the wingmen's hits
+    // make `hits` larger than the volleys.
+    EXPECT_EQ(last["volleys_fired"], 20);
+    EXPECT_EQ(last["player_shots_fired"], 40);
+    EXPECT_GT(last["player_shots_hit"], 0);
+    EXPECT_GT(last["hits"], last["volleys_fired"]);
+    const std::vector<std::string> lines = lines_of(folder.read("ACE.AVE"));
+    ASSERT_EQ(lines.size(), 2u);
+    const float accuracy = std::stof(lines[1]);
+    EXPECT_GE(accuracy, 0);
+    EXPECT_LE(accuracy, 100);
+    EXPECT_EQ(accuracy, round_even(100 * last["player_shots_hit"] / 40));
+    std::printf("[ figures  ] hits %g, volleys %g, own shots %g of which struck %g: accuracy %g\n", last["hits"],
+                last["volleys_fired"], last["player_shots_fired"], last["player_shots_hit"], accuracy);
 }
 
 }  // namespace

@@ -185,6 +185,37 @@ TEST_F(CombatFlightTest, NoJoystickAtStartTurnsTheSettingOffAndJLeavesTheRatesAt
     EXPECT_EQ(folder.read("VX.CFG"), settings_text(50, 2, 0, 0));
 }
 
+// Without a stick the joystick is off for this mission only: C saves the
+// choice the file held, unless J changed it in this mission.
+TEST_F(CombatFlightTest, CKeepsTheSavedJoystickChoiceUnlessJChangedIt) {
+    const struct {
+        int saved_joystick;
+        int stick_axis;
+        const char* keys;
+        int want_in_flight, want_saved;
+    } cases[] = {
+        {1, 0, "C", 0, 1},      // stick unplugged: the choice survives
+        {1, 0, "jC", 1, 1},     // J switched it on here
+        {1, 0, "jJc", 0, 0},    // ... and off again
+        {0, 0, "C", 0, 0},
+        {1, 100, "c", 1, 1},    // a stick present
+        {1, 100, "jc", 0, 0},
+    };
+    for (const auto& t : cases) {
+        folder.write("VX.CFG", settings_text(50, 2, 0, t.saved_joystick));
+        host.axes[0] = host.axes[1] = t.stick_axis;
+        Combat& c = started();
+        for (const char* k = t.keys; *k != '\0'; ++k) {
+            c.world.frame_key = std::string(1, *k);
+            c.option_keys();
+        }
+        SCOPED_TRACE(testing::Message() << "saved " << t.saved_joystick << ", stick " << t.stick_axis << ", keys "
+                                        << t.keys);
+        EXPECT_EQ(c.world.joystick, t.want_in_flight);
+        EXPECT_EQ(folder.read("VX.CFG"), settings_text(50, 2, 1, t.want_saved));  // C turned pacing on
+    }
+}
+
 TEST_F(CombatFlightTest, JoystickReadsOneAxisPerFrameAndTheButtonGivesFourFramesOfFire) {
     folder.write("VX.CFG", settings_text(50, 2, 0, 1));
     host.axes[0] = 100;

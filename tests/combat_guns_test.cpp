@@ -122,6 +122,33 @@ TEST_F(Volley, ThirdShotOfAlmostFullListIsDropped) {
     EXPECT_EQ(w.shot_x[40], -30);
 }
 
+// Only shots that leave the guns count as fired: two a volley, four with
+// twin guns, none once the list is full.
+TEST_F(Volley, ShotsFiredCountWhatTheListTakes) {
+    struct Case {
+        float active, last, twin_guns, want_fired;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 2},   // an empty list takes the pair
+        {1, 5, 0, 2},
+        {0, 0, 1, 4},   // twin guns
+        {1, 39, 0, 1},  // the second shot of the pair is dropped
+        {1, 37, 1, 3},
+        {1, 40, 1, 0},  // a full list: the volley counts, its shots do not
+    };
+    for (const Case& c : cases) {
+        w.player_shots_active = c.active;
+        w.player_shot_last = c.last;
+        w.twin_guns = c.twin_guns;
+        w.shields = 30;
+        w.volleys_fired = 0;
+        w.player_shots_fired = 0;
+        fire_one_volley();
+        EXPECT_EQ(w.volleys_fired, 1);
+        EXPECT_EQ(w.player_shots_fired, c.want_fired) << "last " << c.last << " twin " << c.twin_guns;
+    }
+}
+
 class ShotFlight : public CombatStep {
 protected:
     ShotFlight() {
@@ -157,6 +184,40 @@ TEST_F(ShotFlight, ShotHitsAFarCraftOnlyWhenOldEnough) {
         w.enemy_hit = -1;
         place_enemy(1, 320, 240, c.size);
         EXPECT_EQ(moves_until_enemy_hit(40), c.want_moves) << "size " << c.size;
+    }
+}
+
+// Each of the player's shots that strikes an enemy craft counts once, also
+// when two strike in one frame (the damage step then takes one hit); a shot
+// that strikes a wingman or burns out does not count.
+TEST_F(ShotFlight, OwnShotsThatStruckAnEnemyAreCounted) {
+    struct Case {
+        const char* name;
+        float enemy_size;
+        bool wingman_in_the_way;
+        float want_struck;
+    };
+    const Case cases[] = {
+        {"both shots of the pair on one craft", 2, false, 2},
+        {"a craft too small to be hit", 0.5f, false, 0},
+        {"the left shot on a wingman first", 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        w.player_shots_active = 0;
+        w.player_shot_last = 0;
+        w.player_shots_hit = 0;
+        combat.add_player_shot_pair(-30, 670);
+        start_wave(1);
+        place_enemy(1, 320, 240, c.enemy_size);
+        w.wingman_count = c.wingman_in_the_way ? 1 : 0;
+        place_wingman(1, 40, 272, 20, 0, 10);
+        for (int n = 0; n < 40; ++n) {
+            combat.move_player_shots();
+            w.enemy_hit = -1;
+            w.wingman_hit = -1;
+        }
+        EXPECT_EQ(w.player_shots_hit, c.want_struck) << c.name;
+        EXPECT_EQ(w.player_shots_active, 0) << c.name;  // every shot is gone
     }
 }
 
@@ -238,6 +299,7 @@ TEST_F(Damage, EnemyLosesUpToTwoHitPointsAndDiesBelowZero) {
         SCOPED_TRACE(testing::Message() << "extra hp " << c.extra_hp);
         EXPECT_EQ(w.kills, c.want_kills);
         EXPECT_EQ(w.hits, 1);
+        EXPECT_EQ(w.player_shots_hit, 0);  // counted where a player's shot strikes, not here
         EXPECT_EQ(w.enemy_hit, -1);
         EXPECT_EQ(w.spark_last, 10);
         if (c.want_kills == 1) {

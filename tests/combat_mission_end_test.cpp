@@ -9,16 +9,21 @@ using Sounds = std::vector<std::string>;
 
 class CombatMissionEndTest : public CombatTest {};
 
-TEST_F(CombatMissionEndTest, AccuracyIsTheRoundedPerCentOfHitsPerVolley) {
+// The pilot's own gunnery: shots of the player's guns that struck an enemy
+// craft per shot fired. The wingmen's hits (in `hits`) and the volleys do
+// not count.
+TEST_F(CombatMissionEndTest, AccuracyIsTheRoundedPerCentOfOwnShotsThatStruck) {
     Combat& c = started();
     const struct {
-        float hits, volleys, accuracy;
-    } cases[] = {{8, 10, 80}, {10, 8, 125}, {0, 10, 0}, {5, 0, 0}, {0, 0, 0},
-                 {1, 3, 33},  {1, 8, 12},   {3, 8, 38}, {2, 1, 200}};  // 12.5 and 37.5: halves to even
+        float shots_hit, shots_fired, accuracy;
+    } cases[] = {{8, 10, 80}, {2, 2, 100}, {0, 10, 0}, {5, 0, 0}, {0, 0, 0},
+                 {1, 3, 33},  {1, 8, 12},  {3, 8, 38}, {1, 2, 50}};  // 12.5 and 37.5: halves to even
     for (const auto& t : cases) {
-        c.world.hits = t.hits;
-        c.world.volleys_fired = t.volleys;
-        EXPECT_EQ(c.mission_accuracy(), t.accuracy) << t.hits << "/" << t.volleys;
+        c.world.player_shots_hit = t.shots_hit;
+        c.world.player_shots_fired = t.shots_fired;
+        c.world.hits = 30;  // three wingmen fighting on
+        c.world.volleys_fired = 1;
+        EXPECT_EQ(c.mission_accuracy(), t.accuracy) << t.shots_hit << "/" << t.shots_fired;
     }
 }
 
@@ -28,14 +33,37 @@ TEST_F(CombatMissionEndTest, ARegularMissionAppendsToThePilotFilesAndNeverOpensT
     std::filesystem::remove("CURRENT.VTX");
     Combat& c = started();
     c.world.kills = 4;
-    c.world.hits = 8;
-    c.world.volleys_fired = 10;
+    c.world.hits = 12;
+    c.world.volleys_fired = 5;
+    c.world.player_shots_hit = 8;
+    c.world.player_shots_fired = 10;
     EXPECT_EQ(program_started_by([&] { c.end_mission(); }), "VX_M");
     EXPECT_EQ(folder.read("ACE.PLT"), "0\r\n 3 \r\n 4 \r\n");
     EXPECT_EQ(folder.read("ACE.AVE"), "-1\r\n 50 \r\n 80 \r\n");
     EXPECT_FALSE(folder.exists("CURRENT.VTX"));
     EXPECT_EQ(read_pilot_totals("ACE   ").kills, 7);
     EXPECT_EQ(host.sounds, Sounds{"fm 25"});
+}
+
+// The last line names a regular mission also with blanks a hand edit left
+// at its end; anything else is a campaign mission.
+TEST_F(CombatMissionEndTest, TheMissionKindIsComparedWithoutTrailingBlanks) {
+    const struct {
+        const char* kind;
+        bool campaign;
+    } cases[] = {{"REGULAR", false}, {"REGULAR ", false}, {"REGULAR   ", false}, {"CAMPAIGN", true},
+                 {"REGULARS", true}, {"regular", true},    {"REGU LAR", true}};
+    for (const auto& t : cases) {
+        folder.write("MISSION.DAT", mission_text(0, {3}, 0, t.kind));
+        folder.write("CURRENT.VTX", " 1003 \r\n");
+        Combat& c = started();
+        if (!t.campaign) {
+            EXPECT_EQ(c.world.mission_kind, "REGULAR");
+        }
+        c.world.kills = 3;
+        EXPECT_EQ(program_started_by([&] { c.end_mission(); }), "VX_M");
+        EXPECT_EQ(folder.read("CURRENT.VTX"), t.campaign ? " 1004 \r\n" : " 1003 \r\n") << "\"" << t.kind << "\"";
+    }
 }
 
 TEST_F(CombatMissionEndTest, MissingPilotFilesAreCreatedAMissingPilotDatIsFatal) {

@@ -127,6 +127,7 @@ TEST_F(CombatNavigationTest, ArrivalMovesTheMarkerStartsTheFightAndSpawnsTheWave
     EXPECT_EQ(c.world.waypoint_index, 0);
     EXPECT_EQ(c.world.waypoint_distance, 5005);
     c.world.wingmen_target = 3;
+    c.world.enemy_fire_delay.fill(2);  // as a wave before may have left them
     c.navigate();
     // The blip shows the marker before the arrival moved it.
     const World& w = c.world;
@@ -146,12 +147,14 @@ TEST_F(CombatNavigationTest, ArrivalMovesTheMarkerStartsTheFightAndSpawnsTheWave
         EXPECT_EQ(w.enemy_vx[s], 0);
         EXPECT_EQ(w.enemy_vy[s], 1);
         EXPECT_EQ(w.enemy_size[s], 2);
+        EXPECT_EQ(w.enemy_fire_delay[s], 0);
         EXPECT_GE(w.enemy_x[s], 20);
         EXPECT_LT(w.enemy_x[s], 620);
         EXPECT_GE(w.enemy_y[s], 10);
         EXPECT_LT(w.enemy_y[s], 460);
     }
     EXPECT_EQ(w.enemy_hp[4], 0);
+    EXPECT_EQ(w.enemy_fire_delay[4], 2);  // beyond the wave: untouched
     EXPECT_EQ(host.sounds, Sounds{"fm 7"});
 }
 

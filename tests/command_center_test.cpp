@@ -368,11 +368,15 @@ TEST_F(CommandCenterTest, OptionsStartFromTheFile) {
     EXPECT_EQ(cc->settings.frame_pacing, 1);
     EXPECT_EQ(cc->detail_marker_x, 100);
     EXPECT_EQ(cc->sound_marker_x, 160);
-    // A value outside the tables leaves the marker where it was.
-    folder.write("VX.CFG", " 75 \r\n 5 \r\n 0 \r\n 0 \r\n");
-    cc->start_options();
-    EXPECT_EQ(cc->detail_marker_x, 100);
-    EXPECT_EQ(cc->sound_marker_x, 160);
+    // A value outside the tables leaves the marker where it was, also a
+    // detail above the most star points.
+    for (const char* outside : {" 75 \r\n 5 \r\n 0 \r\n 0 \r\n", " 500 \r\n 5 \r\n 0 \r\n 0 \r\n"}) {
+        folder.write("VX.CFG", outside);
+        cc->start_options();
+        EXPECT_EQ(cc->detail_marker_x, 100);
+        EXPECT_EQ(cc->sound_marker_x, 160);
+    }
+    EXPECT_EQ(cc->settings.detail, 500);
 }
 
 TEST_F(CommandCenterTest, FailedJoystickTestLosesUnsavedChoices) {

@@ -41,6 +41,39 @@ until VX_M 50
     EXPECT_EQ(folder.read("VX.CFG"), " 400 \r\n 2 \r\n 0 \r\n 0 \r\n");
 }
 
+// A detail above the combat star tables stops the combat program alone; the
+// other programs read it, and the options screen repairs it.
+TEST(CommandCenterWalk, ADetailAboveTheStarTablesStopsOnlyCombatAndTheOptionsRepairIt) {
+    test::GameFolder folder;
+    folder.write("VX.CFG", " 500 \r\n 2 \r\n 0 \r\n 0 \r\n");
+    folder.write("PILOT.DAT", "BOB   \r\n");
+    folder.write("BOB.PLT", "0\r\n");
+    folder.write("BOB.AVE", "-1\r\n");
+    folder.write("MISSION.DAT", " 0 \r\n 1 \r\n 2 \r\n 0 \r\nREGULAR\r\n");
+
+    const test::RunResult combat = test::run_script("ZEK2", "run 5\n");
+    EXPECT_EQ(combat.status, 1);
+    EXPECT_NE(combat.err.find("VX.CFG: detail 500 is above 400"), std::string::npos) << combat.err;
+    for (const char* program : {"VX_M", "ZEK_D"}) {
+        const test::RunResult other = test::run_script(program, "run 5\nexpect " + std::string(program) + "\n");
+        EXPECT_EQ(other.status, 0) << program << ": " << other.err;
+    }
+
+    // OPTION tab, HIGH, BACK TO MAIN; then combat flies.
+    const test::RunResult repaired = test::run_script("VT_M", R"(
+run 20
+click 40 190
+run 20
+click 360 76
+click 300 140
+run 20
+expect VT_M
+    )");
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(folder.read("VX.CFG"), " 200 \r\n 2 \r\n 0 \r\n 0 \r\n");
+    EXPECT_EQ(test::run_script("ZEK2", "run 5\nexpect ZEK2\n").status, 0);
+}
+
 TEST(CommandCenterWalk, ExitEndsTheSystem) {
     test::GameFolder folder;
     folder.write("PILOT.DAT", "BOB   \r\n");

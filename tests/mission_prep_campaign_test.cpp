@@ -47,7 +47,7 @@ TEST_F(CampaignTest, ScanFindsTheMissionAndShowsItsLinesSplitAtCommas) {
     prog->read_campaign_mission(1000);
     EXPECT_EQ(prog->mission.waypoint_count, 1);
     EXPECT_EQ(prog->mission.craft_at_waypoint[1], 4);
-    EXPECT_EQ(prog->mission.ground_target, 1);  // no marker: unchanged
+    EXPECT_EQ(prog->mission.ground_target, 0);  // no marker: none, whatever was chosen before
     EXPECT_EQ(line(3), "FIRST");
     EXPECT_EQ(line(4), "PART TWO");
     EXPECT_EQ(line(5), "9 LIVES");
@@ -145,11 +145,12 @@ TEST_F(CampaignTest, MalformedCampaignFilesStopNamingTheFile) {
         EXPECT_NE(message.find("CAMP1.VTX"), std::string::npos) << message;
         EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
-    // A flag that an earlier mission left set counts like a marker; with
-    // "zip2" every craft is a ground target and none is added.
+    // Only the record's own marker asks for a ground target: a flag an
+    // earlier choice left set does not, and with "zip2" every craft is a
+    // ground target and none is added.
     prog->mission.ground_target = 1;
-    EXPECT_NE(failure(" 1000 \r\n 1 \r\n 10 \r\nX\r\n 9999 \r\n", 1000).find("10 craft and a ground target"),
-              std::string::npos);
+    EXPECT_EQ(failure(" 1000 \r\n 1 \r\n 10 \r\nX\r\n 9999 \r\n", 1000), "");
+    EXPECT_EQ(prog->mission.ground_target, 0);
     EXPECT_EQ(failure(" 1000 \r\n 1 \r\n 10 \r\nzip2\r\n 9999 \r\n", 1000), "");
     EXPECT_EQ(failure(" 1000 \r\n 1 \r\n 9 \r\nzip1\r\n 9999 \r\n", 1000), "");
     // The largest 16-bit values are words like any other.

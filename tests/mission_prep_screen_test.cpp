@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "control.h"
 #include "mission_prep_fixture.h"
@@ -266,23 +267,48 @@ TEST_F(MainScreenTest, TheDoorsOpenOverTwentyThreeTicksLeavingTheScreenBlack) {
         for (int x = 0; x < 320; ++x) ASSERT_EQ(screen().read_pixel(static_cast<float>(x), static_cast<float>(y)), 0) << x << "," << y;
 }
 
-TEST_F(MainScreenTest, InstantActionAfterACommRelayKeepsGroundTarget1) {
-    start("mouse 50 165\nbuttons 1\n");
-    prog->mission.wingmen_ready = 2;
+// Whatever was chosen before in this run, instant action flies without a
+// ground target.
+TEST_F(MainScreenTest, InstantActionAfterAnyEarlierChoiceHasNoGroundTarget) {
+    folder.write("CAMP1.VTX", " 1000 \r\n 1 \r\n 3 \r\nzip2\r\nDEPOTS\r\n 1001 \r\n");
+    const struct {
+        const char* before;
+        std::function<void(MissionPrepProgram&)> choose;
+    } cases[] = {
+        {"a random comm relay", [](MissionPrepProgram& p) { p.order_mission(3); }},
+        {"a campaign mission with zip2", [](MissionPrepProgram& p) { p.read_campaign_mission(1000); }},
+    };
+    for (const auto& c : cases) {
+        start("mouse 50 165\nbuttons 1\n");
+        prog->mission.wingmen_ready = 2;
+        c.choose(*prog);
+        ASSERT_NE(prog->mission.ground_target, 0) << c.before;
+        point_at(50, 165);
+        ASSERT_TRUE(prog->menu_click());  // instant action
+        EXPECT_EQ(prog->mission.mission_mode, 0);
+        point_at(50, 195);
+        EXPECT_THROW(prog->main_screen_click(), ProgramSwitch);
+        const std::vector<std::string> lines = mission_lines(folder);
+        ASSERT_EQ(lines.size(), 5u) << c.before;
+        EXPECT_EQ(lines[0], " 2 ");
+        EXPECT_EQ(lines[1], " 1 ");
+        EXPECT_TRUE(lines[2] == " 2 " || lines[2] == " 3 " || lines[2] == " 4 ") << lines[2];
+        EXPECT_EQ(lines[3], " 0 ") << "after " << c.before;
+        EXPECT_EQ(lines[4], "REGULAR");
+    }
+}
+
+// A campaign mission whose record has no marker launches without a ground
+// target, also right after a random comm relay.
+TEST_F(MainScreenTest, ACampaignMissionWithoutMarkerAfterACommRelayHasNoGroundTarget) {
+    folder.write("CAMP1.VTX", " 1000 \r\n 1 \r\n 10 \r\nTEN CRAFT\r\n 1001 \r\n");
+    start();
     prog->order_mission(3);
-    prog->mission.mission_mode = 1;
-    point_at(50, 165);
-    ASSERT_TRUE(prog->menu_click());  // instant action
-    EXPECT_EQ(prog->mission.mission_mode, 0);
-    point_at(50, 195);
-    EXPECT_THROW(prog->main_screen_click(), ProgramSwitch);
-    const std::vector<std::string> lines = mission_lines(folder);
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], " 2 ");
-    EXPECT_EQ(lines[1], " 1 ");
-    EXPECT_TRUE(lines[2] == " 2 " || lines[2] == " 3 " || lines[2] == " 4 ") << lines[2];
-    EXPECT_EQ(lines[3], " 1 ");
-    EXPECT_EQ(lines[4], "REGULAR");
+    ASSERT_EQ(prog->mission.ground_target, 1);
+    prog->read_campaign_mission(1000);  // ten craft: no room for a ground target, and none asked for
+    prog->mission.mission_mode = 2;
+    EXPECT_THROW(prog->launch(), ProgramSwitch);
+    EXPECT_EQ(folder.read("MISSION.DAT"), " 0 \r\n 1 \r\n 10 \r\n 0 \r\nCAMPAIGN\r\n");
 }
 
 TEST_F(MainScreenTest, PreparedMissionsAreWrittenAsTheyStand) {

@@ -309,5 +309,30 @@ TEST_F(PreviewTest, AClickDuringTheFlightEndsThePreviewBeforeAnyWaypoint) {
     EXPECT_EQ(prog->mission.waypoint_count, 1);
 }
 
+// The pause at a waypoint counts ticks: three seconds (55 ticks) wherever
+// the clock stands, also when it passes midnight, and a click cuts it short.
+TEST_F(PreviewTest, ThePauseAtAWaypointLastsThreeSecondsAlsoAcrossMidnight) {
+    const struct {
+        const char* name;
+        std::int64_t start;
+    } cases[] = {{"in the morning", 36000 * 18}, {"just before midnight", ticks_per_day - 20},
+                 {"on the last tick of the day", ticks_per_day - 1}};
+    for (const auto& c : cases) {
+        build("start-clock " + std::to_string(c.start) + "\n");
+        ASSERT_EQ(host->clock_ticks(), c.start) << c.name;
+        host->held_mouse = MouseReading{};
+        EXPECT_FALSE(prog->wait_or_click(3)) << c.name;
+        EXPECT_EQ(host->ticks, 55) << c.name;
+
+        build("start-clock " + std::to_string(c.start) + "\n");
+        host->held_mouse = MouseReading{};
+        host->on_tick = [this] {
+            if (host->ticks == 30) host->held_mouse->buttons = 1;
+        };
+        EXPECT_TRUE(prog->wait_or_click(3)) << c.name;
+        EXPECT_EQ(host->ticks, 30) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -116,10 +116,27 @@ TEST(MissionPrepWalk, ExitButtonStartsTheCommandCenter) {
 
 TEST(MissionPrepWalk, AMissingCampaignMissionStopsWithAMessage) {
     GameFolder folder;
-    folder.write("CURRENT.VTX", " 1010 \r\n");
+    folder.write("CURRENT.VTX", " 1005 \r\n");
+    folder.write("CAMP1.VTX", " 1000 \r\n 1 \r\n 2 \r\nONE MISSION\r\n 9999 \r\n");
     const RunResult result = run_script("VX_M", "run 5\nclick 50 165\nrun 10\nclick 250 165\nrun 10\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("CAMP1.VTX, mission 1010 is not in the file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("CAMP1.VTX, mission 1005 is not in the file"), std::string::npos) << result.err;
+}
+
+// A CURRENT.VTX that holds no campaign mission number is named as the fault,
+// with its value and the range, and CAMP1.VTX is not read.
+TEST(MissionPrepWalk, ACurrentVtxOutsideTheCampaignStopsNamingIt) {
+    GameFolder folder;
+    for (const char* value : {"3", "-1000", "4242", "1000.5", "1010"}) {
+        folder.write("CURRENT.VTX", std::string(" ") + value + " \r\n");
+        folder.remove("CAMP1.VTX");
+        const RunResult result = run_script("VX_M", "run 5\nclick 50 165\nrun 10\nclick 250 165\nrun 10\n");
+        EXPECT_EQ(result.status, 1) << value;
+        EXPECT_NE(result.err.find("CURRENT.VTX:"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(value), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("a whole number from 1000 to 1009"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("CAMP1.VTX"), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace

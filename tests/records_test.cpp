@@ -5,6 +5,7 @@
 #include "campaign_progress.h"
 #include "control.h"
 #include "mission_file.h"
+#include "number_text.h"
 #include "pilot_files.h"
 #include "settings.h"
 #include "test_support.h"
@@ -52,7 +53,6 @@ TEST_F(RecordsTest, BadSettingsStopWithTheFileNamed) {
         const char* fault;
     } cases[] = {
         {" 200 \r\n 2 \r\n 0 \r\n", "past end"},
-        {" 401 \r\n 2 \r\n 0 \r\n 0 \r\n", "detail"},
         {" 200 \r\n two \r\n 0 \r\n 0 \r\n", "line 2"},
         {"", "past end"},
     };
@@ -64,6 +64,29 @@ TEST_F(RecordsTest, BadSettingsStopWithTheFileNamed) {
     }
     folder.remove("VX.CFG");
     EXPECT_EQ(fatal_message([] { read_settings(); }), "File not found: VX.CFG (in " + folder.path().string() + ")");
+}
+
+// Every program reads a detail above the star tables; the check that only
+// combat makes refuses it, naming the file.
+TEST_F(RecordsTest, DetailAboveTheStarTablesIsReadAndRefusedOnlyByTheCheck) {
+    const struct {
+        const char* content;
+        float detail;
+        bool refused;
+    } cases[] = {
+        {" 400 \r\n 2 \r\n 0 \r\n 0 \r\n", 400, false},
+        {" 401 \r\n 2 \r\n 0 \r\n 0 \r\n", 401, true},
+        {" 32768 \r\n 2 \r\n 0 \r\n 0 \r\n", 32768, true},
+    };
+    for (const auto& c : cases) {
+        folder.write("VX.CFG", c.content);
+        const Settings s = read_settings();
+        EXPECT_EQ(s.detail, c.detail);
+        const std::string message = fatal_message([&s] { check_star_detail(s); });
+        const std::string want =
+            c.refused ? "VX.CFG: detail" + number_text(c.detail) + "is above 400 (the most star points)" : "(no error)";
+        EXPECT_EQ(message, want);
+    }
 }
 
 TEST(Settings, ToggleFlipsOnlyZeroAndOne) {

@@ -210,8 +210,10 @@ void run_cases(test::GameFolder& folder, const char* file, void (*read)(), std::
                 file, cases.size(), refused, read_on);
 }
 
+// As the combat program reads the file: the other programs take a detail
+// above the star tables (see the records tests).
 TEST_F(DamagedFiles, Settings) {
-    run_cases(folder, "VX.CFG", [] { read_settings(); },
+    run_cases(folder, "VX.CFG", [] { check_star_detail(read_settings()); },
               {
                   {"", "past end"},
                   {" 200 \r\n 2 \r\n 0", "past end"},                   // cut mid-file
@@ -287,8 +289,8 @@ TEST_F(DamagedFiles, MissionFile) {
               });
 }
 
-// The mission number is looked up in CAMP1.VTX; a number no mission has is
-// said to be missing there.
+// A mission number outside the campaign's whole numbers 1000..1009 is a
+// fault of CURRENT.VTX, said before CAMP1.VTX is read.
 TEST_F(DamagedFiles, CampaignProgress) {
     run_cases(folder, "CURRENT.VTX", read_campaign,
               {
@@ -302,13 +304,16 @@ TEST_F(DamagedFiles, CampaignProgress) {
     for (const char* number : {" 999 \r\n", " 1010 \r\n", " 1000.5 \r\n", " 70000 \r\n", " -1003 \r\n", " 3e38 \r\n"}) {
         folder.write("CURRENT.VTX", number);
         const std::string message = outcome(read_campaign);
-        EXPECT_NE(message.find("CAMP1.VTX, mission"), std::string::npos) << number << message;
-        EXPECT_NE(message.find("is not in the file"), std::string::npos) << number << message;
+        EXPECT_EQ(message.find("CURRENT.VTX:"), 0u) << number << message;
+        EXPECT_NE(message.find("1000 to 1009"), std::string::npos) << number << message;
     }
-    // The mission end never writes a number it could not read.
-    folder.write("CURRENT.VTX", " 1e999 \r\n");
-    EXPECT_NE(outcome([] { advance_campaign(3, 3); }).find("CURRENT.VTX"), std::string::npos);
-    EXPECT_EQ(folder.read("CURRENT.VTX"), " 1e999 \r\n");
+    // The mission end never writes a number it could not read, nor one
+    // that is no campaign mission.
+    for (const char* number : {" 1e999 \r\n", " 3 \r\n", " 1008.5 \r\n"}) {
+        folder.write("CURRENT.VTX", number);
+        EXPECT_NE(outcome([] { advance_campaign(3, 3); }).find("CURRENT.VTX"), std::string::npos) << number;
+        EXPECT_EQ(folder.read("CURRENT.VTX"), number);
+    }
 }
 
 TEST_F(DamagedFiles, CampaignFile) {
