@@ -28,6 +28,13 @@ struct MouseReading {
 // a virtual pointer by relative motion, clamped to the screen (combat).
 enum class PointerMode { absolute, relative };
 
+// How a program reads the pointer's x: as the driver counts it (0..639 in
+// either mode, two a pixel in 320 x 200), or as a pixel of the mode (the
+// mission preparation's screens draw their pointer at the driver's x). The
+// host reports the system pointer so that what the program draws at the
+// reading is under the hand.
+enum class PointerReading { driver, pixels };
+
 // BIOS clock: ticks of 65536 / 1193182 s since midnight, 0x1800B0 a day.
 inline constexpr std::int64_t ticks_per_day = 0x1800B0;
 inline constexpr double seconds_per_tick = 65536.0 / 1193182.0;
@@ -55,6 +62,8 @@ public:
     virtual void reset_pointer() = 0;
     // The driver's own pointer (only the casualty screen shows it).
     virtual void show_pointer(bool visible) = 0;
+    // Until the next program starts.
+    void set_pointer_reading(PointerReading reading) { pointer_reading_ = reading; }
 
     // --- joystick, in game-port counts: 10..190, 100 at rest, 0 when absent
     virtual int joystick_axis(int n) = 0;
@@ -89,6 +98,11 @@ public:
 protected:
     Surface surface_;
     KeyBuffer keys_;
+    PointerReading pointer_reading_ = PointerReading::driver;
+    // From a reset until the pointer moves, every program reads the driver's
+    // own centre, as after the driver's reset.
+    bool pointer_at_reset_ = false;
+    PointerReading pointer_reading_now() const { return pointer_at_reset_ ? PointerReading::driver : pointer_reading_; }
 };
 
 // Seconds since midnight as the programs see the clock.

@@ -93,7 +93,7 @@ void HeadlessHost::wait_tick() { boundary(BoundaryKind::tick); }
 void HeadlessHost::frame_boundary() { boundary(BoundaryKind::frame); }
 
 MouseReading HeadlessHost::mouse() {
-    if (pointer_on_plane_) return plane_pointer_reading(pointer_x_, pointer_y_, buttons_, surface_);
+    if (pointer_on_plane_) return plane_pointer_reading(pointer_x_, pointer_y_, buttons_, surface_, pointer_reading_now());
     return {pointer_x_, pointer_y_, buttons_};
 }
 
@@ -101,6 +101,7 @@ MouseReading HeadlessHost::mouse() {
 // it too: the same reading in either mode.
 void HeadlessHost::reset_pointer() {
     pointer_on_plane_ = true;
+    pointer_at_reset_ = true;
     pointer_x_ = pointer_reset_x;
     pointer_y_ = pointer_reset_y;
     if (recorder_) recorder_->pointer_reset();
@@ -259,6 +260,7 @@ bool HeadlessHost::command(const std::string& line) {
     if (name == "mouse") {
         need(3);
         pointer_on_plane_ = false;
+        pointer_at_reset_ = false;
         pointer_x_ = integer(1, -32768, 32767);
         pointer_y_ = integer(2, -32768, 32767);
         return false;
@@ -266,6 +268,7 @@ bool HeadlessHost::command(const std::string& line) {
     if (name == "pointer") {
         need(3);
         pointer_on_plane_ = true;
+        pointer_at_reset_ = false;
         pointer_x_ = integer(1, 0, 639);
         pointer_y_ = integer(2, 0, 479);
         return false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -89,6 +90,16 @@ SDL_Renderer* create_renderer(SDL_Window* window, bool vsync) {
     return renderer ? renderer : SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
 }
 
+// Xlib converts a title through the process's locale, and in the C locale
+// that the game runs in the title's dash is lost: it is set under C.UTF-8.
+void set_window_title(SDL_Window* window, const std::string& title) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    SDL_SetWindowTitle(window, title.c_str());
+    if (utf8) std::setlocale(LC_CTYPE, previous.c_str());
+}
+
 // --- the fatal-error path's signals
 
 // Set while a fatal error is shown; read by the fork handler.
@@ -121,7 +132,22 @@ void end_on_signals_while_fatal() {
 
 }  // namespace
 
+std::string window_title(const std::string& program) {
+    static const std::array<std::pair<const char*, const char*>, 4> screens = {{{"VT_M", "Command Center"},
+                                                                                 {"VX_M", "Mission Preparation"},
+                                                                                 {"ZEK2", "Combat"},
+                                                                                 {"ZEK_D", "Killed in Action"}}};
+    for (const auto& [name, screen] : screens)
+        if (program == name) return std::string("VX \u2014 ") + screen;
+    return "VX";
+}
+
 WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
+    // The window's class and application id, by which the desktop ties it to
+    // the menu entry and its icon (unless the user's environment names one).
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "vx", 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vx", 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "VX");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
     // Without a display SDL falls back on drivers that show nothing, and the
@@ -394,6 +420,9 @@ void WindowHost::handle_event(const SDL_Event& event) {
         window_needs_present_ = true;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             has_focus_ = true;
+            // Back from Alt+Tab, combat has the mouse again, unless the
+            // player let it go.
+            if (!mouse_let_go_) capture_mouse(true);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             has_focus_ = false;
             capture_mouse(false);
@@ -449,7 +478,10 @@ void WindowHost::handle_key(const SDL_Event& event) {
     if (event.key.repeat) return;
     switch (t.command) {
     case WindowCommand::toggle_fullscreen: toggle_fullscreen(); break;
-    case WindowCommand::release_mouse: capture_mouse(false); break;
+    case WindowCommand::release_mouse:
+        capture_mouse(false);
+        mouse_let_go_ = true;
+        break;
     case WindowCommand::screenshot: write_screenshot(); break;
     case WindowCommand::none: break;
     }
@@ -457,7 +489,7 @@ void WindowHost::handle_key(const SDL_Event& event) {
 
 void WindowHost::handle_motion(const SDL_Event& event) {
     if (pointer_mode_ == PointerMode::absolute) {
-        pointer_ = window_to_plane(event.motion.x, event.motion.y);
+        move_pointer(window_to_plane(event.motion.x, event.motion.y));
         return;
     }
     // A released mouse leaves the virtual pointer where it is.
@@ -467,15 +499,24 @@ void WindowHost::handle_motion(const SDL_Event& event) {
     const int dx = round_even(motion_left_x_), dy = round_even(motion_left_y_);
     motion_left_x_ -= dx;
     motion_left_y_ -= dy;
-    pointer_.x = std::clamp(pointer_.x + dx, 0, plane_width - 1);
-    pointer_.y = std::clamp(pointer_.y + dy, 0, plane_height - 1);
+    move_pointer({std::clamp(pointer_.x + dx, 0, plane_width - 1), std::clamp(pointer_.y + dy, 0, plane_height - 1)});
+}
+
+// A pointer that moves leaves the driver's reset behind; one that stays
+// where the reset put it does not (a recording sees no move either).
+void WindowHost::move_pointer(PlanePoint to) {
+    if (to.x != pointer_.x || to.y != pointer_.y) pointer_at_reset_ = false;
+    pointer_ = to;
 }
 
 void WindowHost::handle_button(const SDL_Event& event) {
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
     if (pointer_mode_ == PointerMode::relative && !mouse_captured_) {
         // The click that takes the mouse back is not the game's.
-        if (down) capture_mouse(true);
+        if (down) {
+            capture_mouse(true);
+            mouse_let_go_ = false;
+        }
         return;
     }
     const int bit = event.button.button == SDL_BUTTON_LEFT     ? 1
@@ -505,10 +546,13 @@ PlanePoint WindowHost::window_to_plane(int x, int y) const {
 
 // --- mouse
 
-MouseReading WindowHost::mouse() { return plane_pointer_reading(pointer_.x, pointer_.y, buttons_reported_, surface_); }
+MouseReading WindowHost::mouse() {
+    return plane_pointer_reading(pointer_.x, pointer_.y, buttons_reported_, surface_, pointer_reading_now());
+}
 
 void WindowHost::set_pointer_mode(PointerMode mode) {
     pointer_mode_ = mode;
+    mouse_let_go_ = false;
     capture_mouse(mode == PointerMode::relative && has_focus_);
 }
 
@@ -526,6 +570,7 @@ void WindowHost::capture_mouse(bool captured) {
 // mode.
 void WindowHost::reset_pointer() {
     pointer_ = {pointer_reset_x, pointer_reset_y};
+    pointer_at_reset_ = true;
     if (recorder_) recorder_->pointer_reset();
 }
 
@@ -631,7 +676,7 @@ std::uint32_t WindowHost::random_seed() {
 
 void WindowHost::program_started(const std::string& name, const Program&) {
     program_name_ = name;
-    SDL_SetWindowTitle(window_, name.c_str());
+    set_window_title(window_, window_title(name));
     pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
     pointer_shown_ = false;

@@ -117,6 +117,7 @@ private:
     void handle_key(const SDL_Event& event);
     void handle_motion(const SDL_Event& event);
     void handle_button(const SDL_Event& event);
+    void move_pointer(PlanePoint to);
     // The picture's place in the renderer's output.
     PictureLayout layout() const;
     // A window point (in window coordinates) on the plane.
@@ -186,6 +187,8 @@ private:
     double motion_left_x_ = 0, motion_left_y_ = 0;
     PointerMode pointer_mode_ = PointerMode::absolute;
     bool mouse_captured_ = false;
+    // The player let the mouse go (Ctrl+F10); it stays free until a click.
+    bool mouse_let_go_ = false;
     bool pointer_shown_ = false;
     // Buttons held, and buttons pressed since the last boundary (so that a
     // click shorter than a tick is still seen once).
@@ -199,6 +202,9 @@ private:
     std::optional<FrameHashLog> frame_hashes_;
     std::optional<SessionRecorder> recorder_;
 };
+
+// The window's title while `program` runs: "VX \u2014 " and the screen's name.
+std::string window_title(const std::string& program);
 
 // Runs the system from first_program in a window. Returns the exit status:
 // 0 when the system ends or the window is closed, 1 after a fatal error or

@@ -52,6 +52,7 @@ int run_system(Host& host, const std::string& first, const ProgramFactory& facto
     try {
         for (;;) {
             host.surface().set_mode(ScreenMode::high);
+            host.set_pointer_reading(PointerReading::driver);
             std::unique_ptr<Program> program = factory(name, host);
             if (!program) fatal("Program not found: " + name);
             host.program_started(name, *program);

@@ -48,9 +48,11 @@ inline constexpr int pointer_reset_x = 320;
 inline constexpr int pointer_reset_y = 240;
 
 // The driver's reading of a pointer at (x, y) on the 640 x 480 plane in the
-// surface's current mode: x as it is, y scaled to the mode's height.
-inline MouseReading plane_pointer_reading(int x, int y, int buttons, const Surface& surface) {
-    return {x, y * surface.height() / 480, buttons};
+// surface's current mode: x as it is, or as the mode's pixel for a program
+// that reads it so; y scaled to the mode's height.
+inline MouseReading plane_pointer_reading(int x, int y, int buttons, const Surface& surface,
+                                          PointerReading reading = PointerReading::driver) {
+    return {reading == PointerReading::pixels ? x * surface.width() / 640 : x, y * surface.height() / 480, buttons};
 }
 
 // The key names of the script language and the key texts they stand for.

@@ -35,6 +35,8 @@ void MissionPrepProgram::start_up() {
     screen.set_mode(ScreenMode::low);
     screen.clear_surface();
     host.set_pointer_mode(PointerMode::absolute);
+    // The screens draw their pointer ship at the driver's x taken as a pixel.
+    host.set_pointer_reading(PointerReading::pixels);
     mouse.mouse_init(false);
     set_mission_palette();
 

@@ -67,12 +67,15 @@ public:
     std::string xdotool(const std::vector<std::string>& args) const {
         return ChildProcess("/usr/bin/xdotool", args, {"DISPLAY=" + display_}).finish().out;
     }
-    // The window once its title is `title`, or empty after `seconds`.
-    std::string wait_for_window(const std::string& title, int seconds = 60) const {
+    // The game's window once it shows `program`, or empty after `seconds`.
+    std::string wait_for_window(const std::string& program, int seconds = 60) const {
         for (int i = 0; i < seconds * 5; ++i) {
-            std::istringstream found(xdotool({"search", "--name", "^" + title + "$"}));
-            std::string id;
-            if (found >> id) return id;
+            std::istringstream found(xdotool({"search", "--class", "vx"}));
+            for (std::string id; found >> id;) {
+                std::string name = xdotool({"getwindowname", id});
+                if (!name.empty() && name.back() == '\n') name.pop_back();
+                if (name == window_title(program)) return id;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return {};

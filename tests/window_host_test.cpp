@@ -547,6 +547,7 @@ TEST_F(WindowTest, UnpacedFramesKeepAnExactRhythm) {
 TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
     WindowOptions options;
     options.mouse_speed = 0.5f;
+    options.pause_without_focus = false;  // a boundary without focus is not held
     WindowHost host(options);
     host.surface().set_mode(ScreenMode::high);
     host.reset_pointer();
@@ -577,7 +578,16 @@ TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
     host.frame_boundary();
     EXPECT_EQ(host.mouse().buttons, 1);
 
-    // Losing the focus lets it go too; the screens never capture it.
+    // Losing the focus lets it go too, and getting it back (Alt+Tab away and
+    // back) takes it again; but not after the player let it go with
+    // Ctrl+F10. The screens never capture it.
+    push_focus(host, false);
+    host.frame_boundary();
+    EXPECT_FALSE(host.mouse_captured());
+    push_focus(host, true);
+    host.frame_boundary();
+    EXPECT_TRUE(host.mouse_captured());
+    push_key(SDLK_F10, KMOD_LCTRL);
     push_focus(host, false);
     push_focus(host, true);
     host.frame_boundary();
@@ -680,15 +690,15 @@ TEST(WindowHost, OpensAndClosesUnderXvfb) {
 
     ChildProcess game("VT_M", {"--seed", "1"},
                       {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    // The window carries the running program's name.
+    // The window carries the game's class.
     bool window_seen = false;
     if (access("/usr/bin/xwininfo", X_OK) == 0) {
         for (int tries = 0; tries < 100 && !window_seen; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const RunResult windows = ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=:" + display}).finish();
-            window_seen = windows.out.find("\"VT_M\"") != std::string::npos;
+            window_seen = windows.out.find("(\"vx\" \"vx\")") != std::string::npos;
         }
-        EXPECT_TRUE(window_seen) << "no window named VT_M";
+        EXPECT_TRUE(window_seen) << "no window of class vx";
     } else {
         std::this_thread::sleep_for(std::chrono::seconds(3));
     }

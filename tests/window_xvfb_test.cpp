@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host_window.h"
 #include "test_support.h"
 
 #ifdef VX_HAVE_X11
@@ -78,13 +79,13 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// The game's window on the server: found by its class, named after the
-// running program.
+// The game's window on the server: found by its class, titled after the
+// running program's screen.
 class GameWindow {
 public:
     explicit GameWindow(const XServer& x) : x_(x) {
         wait_for([&] {
-            id_ = first_line(x_.xdotool({"search", "--class", "VT_M"}));
+            id_ = first_line(x_.xdotool({"search", "--class", "vx"}));
             return !id_.empty();
         });
     }
@@ -92,7 +93,7 @@ public:
     const std::string& id() const { return id_; }
     std::string name() const { return first_line(x_.xdotool({"getwindowname", id_})); }
     bool wait_for_program(const std::string& program) const {
-        return wait_for([&] { return name() == program; });
+        return wait_for([&] { return name() == window_title(program); });
     }
     // Width and height from the server.
     std::pair<int, int> size() const {
@@ -266,9 +267,8 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     capture(x, window.id()).write_png(picture_folder() / "mission-prep.png");
 #endif
 
-    // LAUNCH, bottom left: the mission preparation reads the driver's x as
-    // its pixel, (50, 193).
-    window.click_at(160 + 100, 928);
+    // LAUNCH, bottom left: pixel (50, 193) of the picture, under the hand.
+    window.click_at(160 + 4 * 50, 928);
     ASSERT_TRUE(window.wait_for_program("ZEK2")) << window.name();
     const std::string mission = folder.read("MISSION.DAT");
     EXPECT_NE(mission.find("REGULAR"), std::string::npos) << mission;
@@ -298,6 +298,69 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     EXPECT_EQ(end.status, 0) << end.err;
     EXPECT_EQ(end.out, "Screenshot shot-0001.png\n");
     EXPECT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
+}
+
+// The pixels that differ between two pictures of the same size.
+std::vector<std::pair<int, int>> differing(const Picture& a, const Picture& b) {
+    std::vector<std::pair<int, int>> points;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y)) points.emplace_back(x, y);
+    return points;
+}
+
+// In mission preparation the pointer ship's nose is drawn under the system
+// pointer across the whole window: at 10 %, 50 % and 90 % of its width. The
+// ship at one place is what differs from both pictures with it elsewhere.
+TEST(WindowUnderXvfb, TheMissionPreparationPointerShipFollowsTheHand) {
+    if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+#ifndef VX_HAVE_X11
+    GTEST_SKIP() << "the window's picture cannot be read without Xlib";
+#else
+    GameFolder folder;
+    folder.write("PILOT.DAT", "ACE   \r\n");
+    folder.write("ACE.PLT", "0\r\n");
+    folder.write("ACE.AVE", "0\r\n");
+    XServer x(1600, 1200);
+    ASSERT_TRUE(x.started());
+    ChildProcess game("VX_M", {"--seed", "1"}, game_environment(x));
+    GameWindow window(x);
+    ASSERT_TRUE(window.found()) << "no game window";
+    ASSERT_TRUE(window.wait_for_program("VX_M"));
+    const auto [width, height] = window.size();
+    ASSERT_EQ(width, 1280);  // 320 x 200 at four window pixels a column, 4.8 a row
+    // Row 145 of 200: clear of the buttons' hover marks, and far enough below
+    // the middle that the ship's second line lies a row below its nose.
+    const int y = 698;
+    const int xs[3] = {width / 10, width / 2, width * 9 / 10};
+    Picture pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        window.move_to(xs[i], y);
+        std::this_thread::sleep_for(500ms);
+        pictures[i] = capture(x, window.id());
+        pictures[i].write_png(picture_folder() / ("pointer-ship-" + std::to_string(i) + ".png"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Picture& here = pictures[i];
+        int top = here.height, left = here.width, right = -1;
+        for (const auto& [px, py] : differing(here, pictures[(i + 1) % 3])) {
+            if (here.at(px, py) == pictures[(i + 2) % 3].at(px, py)) continue;
+            if (py < top) {
+                top = py;
+                left = right = px;
+            } else if (py == top) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+            }
+        }
+        ASSERT_LT(top, here.height) << "no pointer ship at " << xs[i];
+        // The nose, five pixels of the mode wide, centred on the pointer.
+        EXPECT_NEAR((left + right) / 2, xs[i], 8) << xs[i];
+        EXPECT_NEAR(top, y, 8) << xs[i];
+    }
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.finish().status, 0);
+#endif
 }
 
 // The font SDL's system box asks the X server for; a server without it and
