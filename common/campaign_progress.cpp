@@ -8,7 +8,7 @@ namespace vx {
 
 float read_current_mission() {
     TextReader file(current_mission_file);
-    return file.read_number();
+    return file.read_number("the number of the next mission");
 }
 
 void advance_campaign(float targets_destroyed, float target_count) {

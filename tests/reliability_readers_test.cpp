@@ -191,8 +191,8 @@ void run_cases(test::GameFolder& folder, const char* file, void (*read)(), std::
 TEST_F(DamagedFiles, Settings) {
     run_cases(folder, "VX.CFG", [] { read_settings(); },
               {
-                  {"", "past end"},
-                  {" 200 \r\n 2 \r\n 0", "past end"},                   // cut mid-file
+                  {"", "is empty: the detail value is missing"},
+                  {" 200 \r\n 2 \r\n 0", "ends after line 3: the joystick"},  // cut mid-file
                   {" 200 \r\n 2 \r\n 0 \r\n 1", ""},                    // last line without its line end
                   {" 200 \r\n nan \r\n 0 \r\n 0 \r\n", "line 2"},
                   {" 200 \r\n 2 \r\n inf \r\n 0 \r\n", "not a number"},
@@ -209,7 +209,7 @@ TEST_F(DamagedFiles, Settings) {
 TEST_F(DamagedFiles, ActivePilot) {
     run_cases(folder, "PILOT.DAT", [] { check_callsign(read_active_callsign()); },
               {
-                  {"", "past end"},
+                  {"", "is empty: the callsign is missing"},
                   {"NONE\r\n", ""},
                   {"BOB   ", ""},  // cut before its line end
                   {"\r\n", "blank"},
@@ -249,10 +249,10 @@ TEST_F(DamagedFiles, PilotRecords) {
 TEST_F(DamagedFiles, MissionFile) {
     run_cases(folder, "MISSION.DAT", [] { read_mission_file(); },
               {
-                  {"", "past end"},
+                  {"", "is empty: the number of wingmen is missing"},
                   {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR", ""},    // last line without its line end
                   {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGUL", ""},      // any other kind is a campaign mission
-                  {" 0 \r\n 1 \r\n 3", "past end"},
+                  {" 0 \r\n 1 \r\n 3", "ends after line 3: the ground target is missing"},
                   {" nan \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR\r\n", "not a number"},
                   {" 0 \r\n inf \r\n", "not a number"},
                   {" 0 \r\n 1e999 \r\n", "out of range"},
@@ -270,12 +270,12 @@ TEST_F(DamagedFiles, MissionFile) {
 TEST_F(DamagedFiles, CampaignProgress) {
     run_cases(folder, "CURRENT.VTX", read_campaign,
               {
-                  {"", "past end"},
+                  {"", "is empty: the number of the next mission is missing"},
                   {" 1003", ""},
                   {" 1009 \r\n", ""},
                   {" nan \r\n", "not a number"},
                   {" 1e999 \r\n", "out of range"},
-                  {"\r\n\r\n", "past end"},
+                  {"\r\n\r\n", "ends after line 2: the number of the next mission is missing"},
               });
     for (const char* number : {" 999 \r\n", " 1010 \r\n", " 1000.5 \r\n", " 70000 \r\n", " -1003 \r\n", " 3e38 \r\n"}) {
         folder.write("CURRENT.VTX", number);

@@ -23,6 +23,7 @@
 
 #include "campaign_progress.h"
 #include "control.h"
+#include "folder_lock.h"
 #include "mission_file.h"
 #include "pilot_files.h"
 #include "settings.h"
@@ -90,7 +91,7 @@ void write_file(const std::string& name, const std::string& content) {
 struct KillTally {
     int old_file = 0;
     int new_file = 0;
-    int leftovers = 0;  // temporary files found after a kill, removed by the next write
+    int leftovers = 0;  // temporary files found after a kill, removed by the next start of the game
 };
 
 // Starts a writer, lets it run for a random moment once it has written,
@@ -109,6 +110,8 @@ void kill_writer_repeatedly(const char* kind, const char* file, Check check, Kil
         ASSERT_EQ(::kill(writer, SIGKILL), 0);
         ASSERT_EQ(writers.read_line(std::chrono::seconds(20)), "ended " + std::to_string(SIGKILL)) << kind;
         tally.leftovers += leftovers(file);
+        // As the game's next start does, under the folder lock.
+        { const FolderLock lock; }
         check(tally);
         if (::testing::Test::HasFatalFailure()) return;
     }
@@ -156,11 +159,22 @@ TEST_F(KilledWriter, RewrittenFilesAreOldOrNewNeverMixedOrEmpty) {
         }, tally);
         EXPECT_GT(tally.new_file, 0) << k.kind;
     }
-    // The next write clears what a killed one left.
+    EXPECT_EQ(leftovers(), 0);
+}
+
+// A temporary file may be another copy's rewrite in progress: rewrites leave
+// it alone, and only the holder of the folder lock clears what is left.
+TEST_F(KilledWriter, OnlyTheFolderLockClearsTemporaryFiles) {
+    for (const char* file : {".~VX.CFG.a1B2c3", ".~PILOT.DAT.Zz09Yy", ".~MISSION.DAT.qwerty"})
+        write_file(file, "in progress");
+    write_file(".~NOTES.TXT", "not a temporary file of a rewrite");
     write_settings({200, 2, 0, 0});
     write_active_callsign("BOB   ");
     write_mission_file({});
-    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(leftovers(), 4);
+    { const FolderLock lock; }
+    EXPECT_EQ(leftovers(), 1);
+    EXPECT_TRUE(fs::exists(".~NOTES.TXT"));
 }
 
 // The campaign number only grows, one step per won mission, up to the last.
@@ -230,7 +244,11 @@ TEST_F(KilledWriter, AnAppendAfterACutLineStartsOnALineOfItsOwnAndLosesNoRecord)
         {"0\r\n 3 \r\n 1e", "0\r\n 3 \r\n 5 \r\n"},  // a line cut mid-number is dropped, as the reader drops it
         {"0\r\n 3 \r\n -", "0\r\n 3 \r\n 5 \r\n"},
         {"x", " 5 \r\n"},
+        {"0\r\n 3 \r\n ", "0\r\n 3 \r\n 5 \r\n"},
         {"0\r\n 3 \r\n 1", "0\r\n 3 \r\n 1\r\n 5 \r\n"},  // a number without its line end is kept
+        {"0\r\n5 6", "0\r\n5 6\r\n 5 \r\n"},              // and so are several, as an editor may leave them
+        {"0\r\n3,4", "0\r\n3,4\r\n 5 \r\n"},
+        {"0\r\n 2 x", "0\r\n 2 x\r\n 5 \r\n"},            // a damaged line stays for the reader to name
         {"0\r\n 3 \r\n", "0\r\n 3 \r\n 5 \r\n"},
         {"0", "0\r\n 5 \r\n"},
         {"0\n", "0\n 5 \r\n"},

@@ -116,7 +116,13 @@ std::string value_of(const std::string& out, const std::string& name) {
     return value;
 }
 
-TEST(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
+// Each run in a folder of its own: the system takes the folder's lock.
+class HeadlessRunner : public ::testing::Test {
+protected:
+    GameFolder folder;
+};
+
+TEST_F(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
     const struct {
         const char* command;
         const char* keys;
@@ -135,7 +141,7 @@ TEST(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
     }
 }
 
-TEST(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
+TEST_F(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
     const struct {
         const char* command;
         const char* message;
@@ -170,7 +176,7 @@ TEST(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
     }
 }
 
-TEST(HeadlessRunner, ExitStatusOfEachWayTheSystemEnds) {
+TEST_F(HeadlessRunner, ExitStatusOfEachWayTheSystemEnds) {
     const struct {
         const char* first;
         const char* script;
@@ -193,13 +199,13 @@ TEST(HeadlessRunner, ExitStatusOfEachWayTheSystemEnds) {
     }
 }
 
-TEST(HeadlessRunner, HandOverStartsTheNextProgramAndUntilWaitsForIt) {
+TEST_F(HeadlessRunner, HandOverStartsTheNextProgramAndUntilWaitsForIt) {
     const RunResult r = run_probe("program\nuntil A\nkey n\nuntil B 5\nprogram\nexpect B\nkey n\nuntil A\nprogram\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "started A\nA\nstarted B\nB\nstarted A\nA\n");
 }
 
-TEST(HeadlessRunner, RunAndUntilCountFrameBoundaries) {
+TEST_F(HeadlessRunner, RunAndUntilCountFrameBoundaries) {
     // The first command is read at the first boundary, after one tick.
     const RunResult r = run_probe("world\nrun 7\nworld\nuntil A\nworld\n");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -209,7 +215,7 @@ TEST(HeadlessRunner, RunAndUntilCountFrameBoundaries) {
     EXPECT_EQ(waited, (std::vector<std::string>{"0", "7", "7"}));
 }
 
-TEST(HeadlessRunner, MouseButtonsAndClick) {
+TEST_F(HeadlessRunner, MouseButtonsAndClick) {
     RunResult r = run_probe("mouse 639 199\nbuttons 3\nrun 1\nworld\n");
     EXPECT_EQ(value_of(r.out, "mouse"), "639 199 3");
     EXPECT_EQ(value_of(r.out, "clicks"), "0");  // two buttons held are not a click
@@ -222,7 +228,7 @@ TEST(HeadlessRunner, MouseButtonsAndClick) {
     EXPECT_EQ(value_of(r.out, "ticks_waited"), "5");
 }
 
-TEST(HeadlessRunner, JoystickAxesAndLatchedButtons) {
+TEST_F(HeadlessRunner, JoystickAxesAndLatchedButtons) {
     const struct {
         const char* script;
         const char* axes;
@@ -244,13 +250,13 @@ TEST(HeadlessRunner, JoystickAxesAndLatchedButtons) {
     }
 }
 
-TEST(HeadlessRunner, SoundsReportsEachSoundOnce) {
+TEST_F(HeadlessRunner, SoundsReportsEachSoundOnce) {
     const RunResult r = run_probe("sounds\nkey s\nrun 2\nsounds\nsounds\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "started A\n.\nfm 2\nwav S.WAV 8000\n.\n.\n");
 }
 
-TEST(HeadlessRunner, SeedGivesTheSameSequenceAtEveryStart) {
+TEST_F(HeadlessRunner, SeedGivesTheSameSequenceAtEveryStart) {
     HeadlessOptions seeded;
     seeded.seed = 12345;
     const RunResult first = run_probe("world\n", seeded);
@@ -347,8 +353,7 @@ Picture read_png(const std::string& path) {
     return picture;
 }
 
-TEST(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
-    GameFolder folder;
+TEST_F(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
     std::filesystem::create_directory("shots");
     HeadlessOptions options;
     options.out_dir = "shots";
@@ -373,8 +378,7 @@ TEST(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
     EXPECT_NE(failed.err.find("screenshot: "), std::string::npos);
 }
 
-TEST(HeadlessRunner, TextShowsTheGridRowByRow) {
-    GameFolder folder;
+TEST_F(HeadlessRunner, TextShowsTheGridRowByRow) {
     const RunResult r = run_probe("text\ntext grid.txt\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = lines_of(r.out);
