@@ -135,6 +135,13 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
              fs::create_symlink(outside, f);
          },
          "link"},
+        {"second name of a file out of the folder",
+         [&](const std::string& f) {
+             fs::copy_file(f, outside, fs::copy_options::overwrite_existing);
+             folder.remove(f);
+             fs::create_hard_link(outside, f);
+         },
+         "it is a hard link"},
         {"NUL byte", [&](const std::string& f) { folder.write(f, std::string("\0 1 \r\n", 6) + folder.read(f)); }, "NUL"},
         {"very long line", [&](const std::string& f) { folder.write(f, std::string(100000, '7') + "\r\n"); }, "too long"},
         {"too large", [&](const std::string& f) { folder.write(f, std::string(5 << 20, ' ')); }, "too large"},
@@ -153,6 +160,54 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
     fs::remove(outside);
     std::printf("[ figures  ] damaged files: %zu readers, %zu kinds of damage, %d cases, %d refused naming the file\n",
                 std::size(text_readers), damages.size(), cases, named);
+}
+
+// A UTF-8 byte-order mark, as some editors write one, is not part of any
+// file's text: each file reads as it does without it. Anywhere else the
+// bytes are text like any other.
+TEST_F(DamagedFiles, AByteOrderMarkAtTheStartIsSkippedByEveryReader) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const Reader& r : text_readers) {
+        folder.write(r.file, mark + folder.read(r.file));
+        EXPECT_EQ(outcome(r.read), "") << r.file;
+    }
+    folder.write("VX.CFG", mark + " 400 \r\n 1 \r\n 0 \r\n 1 \r\n");
+    const Settings s = read_settings();
+    EXPECT_EQ(std::vector<float>({s.detail, s.sound, s.frame_pacing, s.joystick}), std::vector<float>({400, 1, 0, 1}));
+    folder.write("PILOT.DAT", mark + "ACE   \r\n");
+    EXPECT_EQ(read_active_callsign(), "ACE   ");
+    const test::RunResult menu = test::run_script("VT_M", "run 30\ntext\n");
+    EXPECT_NE(menu.out.find("ACTIVE PILOT: ACE"), std::string::npos) << menu.out << menu.err;
+
+    folder.write("PILOT.DAT", "ACE" + mark + "\r\n");
+    EXPECT_EQ(outcome([] { check_callsign(read_active_callsign()); }),
+              "PILOT.DAT: the callsign \"ACE\\xef\\xbb\\xbf\" cannot name pilot files: it holds a byte that is not a "
+              "printable ASCII character");
+    folder.write("VX.CFG", " 400 \r\n" + mark + " 1 \r\n 0 \r\n 1 \r\n");
+    EXPECT_EQ(outcome([] { read_settings(); }), "VX.CFG, line 2: \"\\xef\\xbb\\xbf\" is not a number");
+}
+
+// Bytes of a file quoted in a message are shown escaped, so that a file
+// holding an escape sequence cannot act on the terminal that shows it.
+TEST_F(DamagedFiles, MessagesShowTheFilesBytesEscaped) {
+    const struct {
+        const char* file;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"VX.CFG", " 200 \r\n\x1b[31m \r\n 0 \r\n 0 \r\n", "VX.CFG, line 2: \"\\x1b[31m\" is not a number"},
+        {"VX.CFG", " 200 \r\n 2 \r\n\x9b" "2J\r\n 0 \r\n", "VX.CFG, line 3: \"\\x9b" "2J\" is not a number"},
+        {"PILOT.DAT", "\x1b]0;X\x07\r\n",
+         "PILOT.DAT: the callsign \"\\x1b]0;X\\x07\" cannot name pilot files: it holds a byte that is not a printable "
+         "ASCII character"},
+    };
+    for (const auto& c : cases) {
+        test::GameFolder fresh;
+        fresh.write(c.file, c.content);
+        const test::RunResult r = test::run_script("VT_M", "run 30\n");
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    }
 }
 
 TEST_F(DamagedFiles, AFileThatCannotBeOpenedIsNamed) {

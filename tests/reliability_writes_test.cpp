@@ -3,6 +3,7 @@
 // the old files byte for byte, with a message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "campaign_progress.h"
@@ -331,6 +333,88 @@ TEST_F(SmallDisk, AFullDiskLeavesTheOldFilesByteForByte) {
     fs::remove("FILL");
     append_mission_result("ACE   ", 12, 50);
     EXPECT_EQ(read_pilot_totals("ACE   ").kills, 818 + 12);
+}
+
+// Fills the disk, then frees `pages` pages of 4 KiB again.
+void fill_disk_but(int pages) {
+    const int fd = ::open("FILL", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    const off_t filled = ::lseek(fd, 0, SEEK_END) / 4096 * 4096;
+    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, filled - 4096 * pages)), 0);
+    ::close(fd);
+}
+
+// A new pilot on a disk that has room for some of its files: either the old
+// pilot stays active with its files and nothing of the new one is left, or
+// the new one is active with both of its files whole.
+TEST_F(SmallDisk, APilotIsCreatedWholeOrNotAtAll) {
+    const auto old_files = snapshot();
+    std::set<std::string> failed;  // the file each refusal named
+    for (int pages = 0; pages <= 3; ++pages) {
+        fill_disk_but(pages);
+        std::string message;
+        try {
+            select_pilot("BOB   ");
+        } catch (const FatalError& e) {
+            message = e.what();
+        }
+        auto files = snapshot();
+        files.erase("FILL");
+        const std::string label = std::to_string(pages) + " pages free: " + message;
+        if (files.at("PILOT.DAT") == "BOB   \r\n") {
+            EXPECT_EQ(message, "") << label;
+            EXPECT_EQ(files["BOB.PLT"], "0\r\n") << label;
+            EXPECT_EQ(files["BOB.AVE"], "-1\r\n") << label;
+        } else {
+            EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << label;
+            EXPECT_EQ(files, old_files) << label;
+        }
+        failed.insert(message.substr(0, message.find(':')));
+        fs::remove("FILL");
+        for (const char* file : {"BOB.PLT", "BOB.AVE"}) fs::remove(file);
+        write_file("PILOT.DAT", "ACE   \r\n");
+    }
+    // Each write failed once, and with room enough the pilot was made.
+    EXPECT_EQ(failed, (std::set<std::string>{"Cannot write BOB.PLT", "Cannot write BOB.AVE", "Cannot write PILOT.DAT", ""}));
+}
+
+// The mission end's writes in their order, the records and then the campaign,
+// on a disk that has room for some of them: the first write that fails is
+// named, every file before it holds its new line whole, every file after it
+// is as it was.
+TEST_F(SmallDisk, TheMissionEndNamesTheFileThatFailedAndKeepsTheOnesBeforeItWhole) {
+    // Both record files fill their last page: each new line needs a page.
+    const std::string kills = read_file("ACE.PLT"), accuracy = "-1\r\n" + kills.substr(3);
+    write_file("ACE.AVE", accuracy);
+    const auto before = snapshot();
+    const std::map<std::string, std::string> written = {
+        {"ACE.PLT", kills + " 3 \r\n"}, {"ACE.AVE", accuracy + " 50 \r\n"}, {"CURRENT.VTX", " 1004 \r\n"}};
+    const char* order[] = {"ACE.PLT", "ACE.AVE", "CURRENT.VTX"};
+    std::set<std::string> named;
+    for (int pages = 0; pages <= 3; ++pages) {
+        for (const auto& [name, content] : before) write_file(name, content);
+        fill_disk_but(pages);
+        std::string message;
+        try {
+            append_mission_result("ACE   ", 3, 50);
+            advance_campaign(3, 3);
+        } catch (const FatalError& e) {
+            message = e.what();
+        }
+        fs::remove("FILL");
+        const auto after = snapshot();
+        bool failed = false;
+        for (const char* file : order) {
+            failed = failed || message.starts_with(std::string("Cannot write ") + file);
+            EXPECT_EQ(after.at(file), failed ? before.at(file) : written.at(file)) << pages << " pages: " << message;
+        }
+        EXPECT_EQ(failed, !message.empty()) << message;
+        named.insert(message.substr(0, message.find(':')));
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"Cannot write ACE.PLT", "Cannot write ACE.AVE", "Cannot write CURRENT.VTX", ""}));
 }
 
 TEST_F(SmallDisk, AReadOnlyFolderLeavesTheOldFilesByteForByte) {
