@@ -3,6 +3,7 @@
 // sounds and hands over; and the executables' host options.
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,20 @@ TEST_F(HeadlessRunner, TextShowsTheGridRowByRow) {
     EXPECT_EQ(file_text.size(), 25u * 41);
 }
 
+// A script that cannot be read on is not a script that ended: a folder
+// opens as a stream, and its first read fails.
+TEST_F(HeadlessRunner, AScriptThatCannotBeReadEndsWithStatusTwo) {
+    for (const bool header : {true, false}) {
+        std::ifstream script(".", std::ios::binary);
+        ASSERT_TRUE(script.is_open());
+        std::ostringstream out, err;
+        HeadlessOptions options;
+        options.script_header = header;
+        EXPECT_EQ(run_headless(script, out, err, options, "A", probe_factory), 2) << header;
+        EXPECT_EQ(err.str(), "cannot read the script after line 0\n") << header;
+    }
+}
+
 // --- the executables
 
 TEST(Launcher, HelpListsEveryOptionAndBadOptionsFail) {
@@ -429,6 +444,38 @@ TEST(Launcher, HeadlessScriptFileRunsEachExecutableAtItsProgram) {
         EXPECT_EQ(r.status, 0) << program << r.err;
         EXPECT_TRUE(r.out.starts_with(std::string("started ") + program + "\n" + program + "\n")) << r.out;
     }
+}
+
+// Output that is lost is a failed run: each write to a full disk ends the
+// runner with status 2 and a message naming the file, and so does a script
+// that is a folder.
+TEST(Launcher, WritesThatFailAndUnreadableScriptsEndWithStatusTwo) {
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
+    GameFolder folder;
+    folder.write("s.txt", "run 5\ntext\n");
+    folder.write("text.txt", "run 5\ntext full\n");
+    std::filesystem::create_directory("scripts");
+    const std::string executable = std::string(VX_GAME_DIR) + "/VT_M";
+    // Command lines of a shell ($0 is the executable), which can also give
+    // the runner a full standard output.
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"\"$0\" --headless --script text.txt --out /dev", "text: cannot write /dev/full"},
+        {"\"$0\" --headless --script s.txt --record /dev/full", "VT_M: cannot write /dev/full"},
+        {"\"$0\" --headless --script s.txt --frame-hashes /dev/full", "VT_M: cannot write /dev/full"},
+        {"\"$0\" --headless --script s.txt >/dev/full", "cannot write the standard output"},
+        {"\"$0\" --headless --script scripts", "VT_M: cannot read script scripts"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = ChildProcess("/bin/sh", {"-c", std::string("exec ") + c.command, executable}).finish();
+        EXPECT_EQ(r.status, 2) << c.command << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.command << ": " << r.err;
+    }
+    // The same runs with room to write end well.
+    EXPECT_EQ(ChildProcess(executable, {"--headless", "--script", "s.txt", "--record", "r.txt"}).finish().status, 0);
 }
 
 TEST(Launcher, ScriptFromStandardInputIsAnsweredCommandByCommand) {
