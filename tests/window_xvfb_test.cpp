@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -194,8 +195,11 @@ std::filesystem::path picture_folder() {
     return folder;
 }
 
+// With the leak check of a sanitizer build on and the project's suppressions
+// of the system libraries: a session's status is the game's own.
 std::vector<std::string> game_environment(const XServer& x) {
-    return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1",
+            std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp"};
 }
 
 bool xvfb_tools_missing() { return !installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"); }
@@ -298,28 +302,41 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
 }
 
 // A fatal error is shown in a message box and on standard error, and the
-// game ends with status 1 when the box is closed.
+// game ends with status 1 when the box is closed: a damaged file, or another
+// copy of the game running in the same folder.
 TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
     if (xvfb_tools_missing() || !installed("/usr/bin/xwininfo")) GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
-    GameFolder folder;
-    folder.remove("VX.CFG");
-    XServer x(1024, 768);
-    ASSERT_TRUE(x.started());
-    ChildProcess game("VT_M", {}, game_environment(x));
-    // The box is found by its title ("xwininfo: Window id: 0x... "Error"").
-    std::string box;
-    ASSERT_TRUE(wait_for([&] {
-        std::istringstream info(x.run("/usr/bin/xwininfo", {"-name", "Error"}));
-        std::string word;
-        while (info >> word && !word.starts_with("0x")) {
+    for (const bool other_copy : {false, true}) {
+        GameFolder folder;
+        std::optional<ChildProcess> first;
+        if (other_copy) {
+            first.emplace("VT_M", std::vector<std::string>{"--headless", "--script", "-"});
+            ASSERT_EQ(first->read_line(), "started VT_M");
+        } else {
+            folder.remove("VX.CFG");
         }
-        box = word.starts_with("0x") ? word : std::string();
-        return !box.empty();
-    }));
-    x.xdotool({"key", "--window", box, "Return"});
-    const RunResult end = game.finish({}, 30s);
-    EXPECT_EQ(end.status, 1);
-    EXPECT_NE(end.err.find("VX.CFG"), std::string::npos) << end.err;
+        XServer x(1024, 768);
+        ASSERT_TRUE(x.started());
+        ChildProcess game("VT_M", {}, game_environment(x));
+        // The box is found by its title ("xwininfo: Window id: 0x... "Error"").
+        std::string box;
+        ASSERT_TRUE(wait_for([&] {
+            std::istringstream info(x.run("/usr/bin/xwininfo", {"-name", "Error"}));
+            std::string word;
+            while (info >> word && !word.starts_with("0x")) {
+            }
+            box = word.starts_with("0x") ? word : std::string();
+            return !box.empty();
+        }));
+        x.xdotool({"key", "--window", box, "Return"});
+        const RunResult end = game.finish({}, 30s);
+        EXPECT_EQ(end.status, 1);
+        const char* named = other_copy ? "The game is already running in this folder" : "VX.CFG";
+        EXPECT_NE(end.err.find(named), std::string::npos) << end.err;
+        if (first) {
+            EXPECT_EQ(first->finish("quit\n").status, 0);
+        }
+    }
 }
 
 }  // namespace
