@@ -27,6 +27,9 @@ constexpr std::size_t max_item_length = 4096;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
+// UTF-8's, as some editors write it at the start of a text file.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 enum class NumberForm { number, not_a_number, out_of_range };
 
 // An item as the number reader takes it: only plain decimal forms (digits,
@@ -50,12 +53,14 @@ NumberForm parse_number(std::string_view item, float& value) {
 
 // Where the cut-off part of a record file begins: a last line without its
 // line end that holds no number at all (a writer stopped before the
-// digits). A last line with numbers is records like any other, only missing
-// its line end. data.size() when nothing is cut off.
+// digits); the first line begins after a byte-order mark. A last line with
+// numbers is records like any other, only missing its line end. data.size()
+// when nothing is cut off.
 std::size_t cut_tail_start(std::string_view data) {
     if (data.empty() || is_line_end(data.back())) return data.size();
     const auto last_end = data.find_last_of("\r\n");
-    const std::size_t tail = last_end == std::string_view::npos ? 0 : last_end + 1;
+    std::size_t tail = last_end == std::string_view::npos ? 0 : last_end + 1;
+    if (tail == 0 && data.starts_with(byte_order_mark)) tail = byte_order_mark.size();
     const std::string_view line = data.substr(tail);
     // Its items as the number reader takes them: separated by blanks and commas.
     for (std::size_t start = 0; start < line.size();) {
@@ -122,8 +127,6 @@ std::string read_whole_file(const std::string& name) {
     ::close(fd);
     return data;
 }
-
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // A text file's content: read_whole_file of a file that has no other name,
 // without a byte-order mark at its start.
@@ -209,15 +212,13 @@ bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
         done += static_cast<std::size_t>(n);
     }
     data.resize(done);
-    start = static_cast<off_t>(done);
-    if (data.empty() || is_line_end(data.back())) return true;
     const std::size_t cut = cut_tail_start(data);
-    if (cut == data.size()) {
-        prefix = "\r\n";
-        return true;
-    }
     start = static_cast<off_t>(cut);
-    return ::ftruncate(fd, start) == 0;
+    if (cut < data.size() && ::ftruncate(fd, start) != 0) return false;
+    // A kept last line without its line end gets one first.
+    const std::string_view kept = std::string_view(data).substr(0, cut);
+    if (!kept.empty() && kept != byte_order_mark && !is_line_end(kept.back())) prefix = "\r\n";
+    return true;
 }
 
 // Opens the file for an append and takes its lock, creating the file when it

@@ -82,7 +82,8 @@ TEST(SeveralWriters, AppendsToOnePilotsRecordsLoseNoRecordAndLeaveNoBlankLine) {
         if (children[w] == 0) {
             int status = 0;
             try {
-                for (int m = 0; m < missions; ++m) append_mission_result("ACE   ", static_cast<float>(w + 1), 10.0f * (w + 1));
+                const float kills = static_cast<float>(w + 1);
+                for (int m = 0; m < missions; ++m) append_mission_result("ACE   ", kills, 10 * kills);
             } catch (const FatalError&) {
                 status = 1;
             }

@@ -251,6 +251,9 @@ TEST_F(KilledWriter, AnAppendAfterACutLineStartsOnALineOfItsOwnAndLosesNoRecord)
         {"0\r\n5 6", "0\r\n5 6\r\n 5 \r\n"},              // and so are several, as an editor may leave them
         {"0\r\n3,4", "0\r\n3,4\r\n 5 \r\n"},
         {"0\r\n 2 x", "0\r\n 2 x\r\n 5 \r\n"},            // a damaged line stays for the reader to name
+        {"\xEF\xBB\xBF" "3", "\xEF\xBB\xBF" "3\r\n 5 \r\n"},     // a byte-order mark is not part of the line
+        {"\xEF\xBB\xBF" "-", "\xEF\xBB\xBF 5 \r\n"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF 5 \r\n"},
         {"0\r\n 3 \r\n", "0\r\n 3 \r\n 5 \r\n"},
         {"0", "0\r\n 5 \r\n"},
         {"0\n", "0\n 5 \r\n"},
@@ -378,7 +381,8 @@ TEST_F(SmallDisk, APilotIsCreatedWholeOrNotAtAll) {
         write_file("PILOT.DAT", "ACE   \r\n");
     }
     // Each write failed once, and with room enough the pilot was made.
-    EXPECT_EQ(failed, (std::set<std::string>{"Cannot write BOB.PLT", "Cannot write BOB.AVE", "Cannot write PILOT.DAT", ""}));
+    const std::set<std::string> each = {"Cannot write BOB.PLT", "Cannot write BOB.AVE", "Cannot write PILOT.DAT", ""};
+    EXPECT_EQ(failed, each);
 }
 
 // The mission end's writes in their order, the records and then the campaign,
@@ -414,7 +418,8 @@ TEST_F(SmallDisk, TheMissionEndNamesTheFileThatFailedAndKeepsTheOnesBeforeItWhol
         EXPECT_EQ(failed, !message.empty()) << message;
         named.insert(message.substr(0, message.find(':')));
     }
-    EXPECT_EQ(named, (std::set<std::string>{"Cannot write ACE.PLT", "Cannot write ACE.AVE", "Cannot write CURRENT.VTX", ""}));
+    const std::set<std::string> each = {"Cannot write ACE.PLT", "Cannot write ACE.AVE", "Cannot write CURRENT.VTX", ""};
+    EXPECT_EQ(named, each);
 }
 
 TEST_F(SmallDisk, AReadOnlyFolderLeavesTheOldFilesByteForByte) {
