@@ -103,24 +103,6 @@ bool name_taken(const std::string& name) {
     return ::lstat(name.c_str(), &info) == 0;
 }
 
-}  // namespace
-
-void select_pilot(const std::string& callsign) {
-    check_callsign(callsign);
-    const std::string kills = kills_file(callsign), accuracy = accuracy_file(callsign);
-    const bool had_kills = name_taken(kills), had_accuracy = name_taken(accuracy);
-    try {
-        create_pilot_files(callsign);
-        write_active_callsign(callsign);
-    } catch (const FatalError&) {
-        if (!had_kills) ::unlink(kills.c_str());
-        if (!had_accuracy) ::unlink(accuracy.c_str());
-        throw;
-    }
-}
-
-namespace {
-
 // Every number of a record file, in order, every number of a line. Records
 // are appended as whole lines, but a write may have been cut off by a crash:
 // a last line without its line end that holds no number is left out.
@@ -132,6 +114,19 @@ void for_each_record(const std::string& name, Each each) {
 }
 
 }  // namespace
+
+void select_pilot(const std::string& callsign) {
+    const std::string kills = kills_file(callsign), accuracy = accuracy_file(callsign);
+    const bool had_kills = name_taken(kills), had_accuracy = name_taken(accuracy);
+    try {
+        create_pilot_files(callsign);
+        write_active_callsign(callsign);
+    } catch (const FatalError&) {
+        if (!had_kills) ::unlink(kills.c_str());
+        if (!had_accuracy) ::unlink(accuracy.c_str());
+        throw;
+    }
+}
 
 PilotTotals read_pilot_totals(const std::string& callsign) {
     PilotTotals totals;
