@@ -68,8 +68,7 @@ void CommandCenter::callsign_entry() {
 
     callsign = entry_field();
     screen.fill_box(79, 47, 241, 153, 0);
-    write_active_callsign(callsign);
-    create_pilot_files(callsign);
+    select_pilot(callsign);
 }
 
 // Each line's colour bounces between 2 and 15, out of step with its neighbours.

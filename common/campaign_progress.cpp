@@ -11,7 +11,7 @@ namespace vx {
 
 float read_current_mission() {
     TextReader file(current_mission_file);
-    const float mission = file.read_number();
+    const float mission = file.read_number("the number of the next mission");
     // Anything else would be looked up in CAMP1.VTX, and found, if at all,
     // among the words of some briefing.
     if (!(mission >= first_campaign_mission && mission <= last_campaign_mission &&

@@ -4,6 +4,7 @@
 // program.h decides what comes next.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -14,7 +15,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws a FatalError with the message as a terminal or a message box can
+// show it safely: printable_text of it.
 [[noreturn]] void fatal(const std::string& message);
+
+// The text with every byte outside printable ASCII written as \xNN, so that
+// bytes of a file quoted in a message (an escape sequence, a broken UTF-8
+// sequence) cannot act on the terminal that shows it.
+std::string printable_text(std::string_view text);
 
 // start_program: end the running program and build the named one.
 // Deliberately not a std::exception, so no catch of those swallows it.

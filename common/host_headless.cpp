@@ -183,6 +183,7 @@ void HeadlessHost::take_header() {
         }
         command(line);
     }
+    if (script_.bad()) script_failed();
 }
 
 InputState HeadlessHost::input_state() const {
@@ -198,12 +199,18 @@ void HeadlessHost::take_commands() {
         } else if (std::getline(script_, line)) {
             ++line_number_;
         } else {
+            if (script_.bad()) script_failed();
             throw SystemEnd{0};
         }
         const bool run_on = command(line);
         out_.flush();
         if (run_on) return;
     }
+}
+
+void HeadlessHost::script_failed() {
+    err_ << "cannot read the script after line " << line_number_ << '\n' << std::flush;
+    throw SystemEnd{2};
 }
 
 void HeadlessHost::script_error(const std::string& message) {
@@ -354,6 +361,9 @@ bool HeadlessHost::command(const std::string& line) {
         need(2);
         std::ofstream file(out_path(words[1]), std::ios::binary);
         if (file) write_text(file);
+        // Closed here, so that a write the buffer held back (a full disk) is
+        // seen too.
+        file.close();
         if (!file) script_error("text: cannot write " + out_path(words[1]));
         return false;
     }
@@ -409,7 +419,12 @@ int run_headless(std::istream& script, std::ostream& out, std::ostream& err, con
         // A faulty setup line at the top of the script.
         status = end.status;
     }
+    // What the commands printed is the run's result too.
     out.flush();
+    if (!out) {
+        err << "cannot write the standard output\n";
+        status = 2;
+    }
     err.flush();
     return status;
 }

@@ -105,6 +105,8 @@ private:
     // Carries out one script line; true when the system is to run on.
     bool command(const std::string& line);
     [[noreturn]] void script_error(const std::string& message);
+    // The script cannot be read on (a read error): status 2, not its end.
+    [[noreturn]] void script_failed();
     InputState input_state() const;
     std::string out_path(const std::string& name) const;
     void write_text(std::ostream& to);
@@ -156,7 +158,8 @@ private:
 
 // Runs the system from first_program on a headless host driven by `script`.
 // Returns the exit status: 0 when the script or the system ends, 1 after a
-// fatal program error, 2 after a script error or a failed until/expect.
+// fatal program error, 2 after a script error, a failed until/expect, a
+// script that cannot be read or output that cannot be written.
 int run_headless(std::istream& script, std::ostream& out, std::ostream& err, const HeadlessOptions& options,
                  const std::string& first_program, const ProgramFactory& factory);
 

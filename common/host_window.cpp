@@ -6,6 +6,11 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#ifdef VX_SANITIZE
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <clocale>
@@ -45,6 +50,24 @@ std::int64_t micros_since_midnight() {
     const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     return seconds * 1000000 + fraction;
 }
+
+#ifdef VX_SANITIZE
+// The leak check of a sanitizer build runs at exit, after the graphics driver
+// that SDL's renderer loaded at run time (Mesa's *_dri.so) is unloaded again;
+// a leak inside the driver then has no module that a suppression could name.
+// Holding the driver loaded to the end keeps its name in the report.
+void keep_graphics_drivers_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 // Ticks of 65536 / 1193182 s in a span of microseconds.
 std::int64_t ticks_of_micros(std::int64_t micros) { return micros * 1193182 / (65536LL * 1000000); }
@@ -180,6 +203,9 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
         SDL_Quit();
         throw std::runtime_error("cannot open the window: " + error);
     }
+#ifdef VX_SANITIZE
+    keep_graphics_drivers_loaded();
+#endif
     SDL_SetWindowMinimumSize(window_, 320, 240);
     texture_low_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
     texture_high_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);

@@ -1,5 +1,8 @@
 #include "pilot_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +15,7 @@ namespace vx {
 
 std::string read_active_callsign() {
     TextReader file(active_pilot_file);
-    return file.read_text();
+    return file.read_text("the callsign");
 }
 
 void write_active_callsign(const std::string& callsign) {
@@ -45,7 +48,7 @@ std::string callsign_fault(const std::string& callsign) {
     for (const char c : callsign) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || c == ':') return "it holds a path separator";
-        if (u < 32 || u == 127) return "it holds a control character";
+        if (u < 32 || u >= 127) return "it holds a byte that is not a printable ASCII character";
     }
     if (callsign.find("..") != std::string::npos) return "it holds \"..\"";
 
@@ -66,18 +69,14 @@ std::string callsign_fault(const std::string& callsign) {
 void check_callsign(const std::string& callsign) {
     const std::string fault = callsign_fault(callsign);
     if (fault.empty()) return;
-    std::string shown;
-    for (const char c : callsign) {
-        const auto u = static_cast<unsigned char>(c);
-        shown += (u < 32 || u == 127) ? '?' : c;
-    }
-    fatal(std::string(active_pilot_file) + ": the callsign \"" + shown + "\" cannot name pilot files: " + fault);
+    fatal(std::string(active_pilot_file) + ": the callsign \"" + callsign + "\" cannot name pilot files: " + fault);
 }
 
 std::string kills_file(const std::string& callsign) { return pilot_file_stem(callsign) + ".PLT"; }
 std::string accuracy_file(const std::string& callsign) { return pilot_file_stem(callsign) + ".AVE"; }
 
 void create_pilot_files(const std::string& callsign) {
+    check_callsign(callsign);
     TextWriter kills(kills_file(callsign), TextWriter::Mode::append);
     kills.write_text("0");
     kills.close();
@@ -87,6 +86,7 @@ void create_pilot_files(const std::string& callsign) {
 }
 
 void append_mission_result(const std::string& callsign, float kills, float accuracy) {
+    check_callsign(callsign);
     TextWriter kills_out(kills_file(callsign), TextWriter::Mode::append);
     kills_out.write_number(kills);
     kills_out.close();
@@ -97,9 +97,15 @@ void append_mission_result(const std::string& callsign, float kills, float accur
 
 namespace {
 
-// Every number of a record file, in order. Records are appended as whole
-// lines, but a writer of an older version may have been cut off mid-line: a
-// last line without its line end that does not read as a number is left out.
+// Anything in the name's place, a link included.
+bool name_taken(const std::string& name) {
+    struct stat info {};
+    return ::lstat(name.c_str(), &info) == 0;
+}
+
+// Every number of a record file, in order, every number of a line. Records
+// are appended as whole lines, but a write may have been cut off by a crash:
+// a last line without its line end that holds no number is left out.
 template <typename Each>
 void for_each_record(const std::string& name, Each each) {
     TextReader file(name);
@@ -108,6 +114,19 @@ void for_each_record(const std::string& name, Each each) {
 }
 
 }  // namespace
+
+void select_pilot(const std::string& callsign) {
+    const std::string kills = kills_file(callsign), accuracy = accuracy_file(callsign);
+    const bool had_kills = name_taken(kills), had_accuracy = name_taken(accuracy);
+    try {
+        create_pilot_files(callsign);
+        write_active_callsign(callsign);
+    } catch (const FatalError&) {
+        if (!had_kills) ::unlink(kills.c_str());
+        if (!had_accuracy) ::unlink(accuracy.c_str());
+        throw;
+    }
+}
 
 PilotTotals read_pilot_totals(const std::string& callsign) {
     PilotTotals totals;

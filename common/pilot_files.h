@@ -25,7 +25,8 @@ std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
 inline constexpr std::size_t max_callsign_length = 6;
 
 // Why a callsign cannot name pilot files, or empty text when it can: it
-// holds a path separator (/, \ or :), "..", or a control character, it is
+// holds a path separator (/, \ or :), "..", or a byte that is not a
+// printable ASCII character (a control character, a byte of UTF-8), it is
 // blank or longer than max_callsign_length without its trailing blanks, or it
 // is a device name of DOS and Windows (CON, PRN, AUX, NUL, CLOCK$, COM1-9,
 // LPT1-9, which name the device whatever the extension).
@@ -33,10 +34,17 @@ std::string callsign_fault(const std::string& callsign);
 // Fatal when callsign_fault finds a fault; the message names PILOT.DAT.
 void check_callsign(const std::string& callsign);
 
-// Appends "0" to the kills file and "-1" to the accuracy file.
+// Appends "0" to the kills file and "-1" to the accuracy file. Like every
+// writer of pilot files, it first checks the callsign (check_callsign).
 void create_pilot_files(const std::string& callsign);
-// Appends one mission's kills and accuracy, each as a number and a line end.
+// Appends one mission's kills and accuracy, each as a number and a line end:
+// the kills file first, then the accuracy file.
 void append_mission_result(const std::string& callsign, float kills, float accuracy);
+// Makes the callsign the active pilot as a whole: create_pilot_files, and
+// only then write_active_callsign, so PILOT.DAT never names a pilot without
+// both files. When a write fails, the record files this call created are
+// removed again before the error goes on.
+void select_pilot(const std::string& callsign);
 
 struct PilotTotals {
     float kills = 0;     // sum of the kills file

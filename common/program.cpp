@@ -3,10 +3,27 @@
 #include <iostream>
 
 #include "clock.h"
+#include "folder_lock.h"
 
 namespace vx {
 
-void fatal(const std::string& message) { throw FatalError(message); }
+void fatal(const std::string& message) { throw FatalError(printable_text(message)); }
+
+std::string printable_text(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 32 && u < 127) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += digits[u >> 4];
+            shown += digits[u & 15];
+        }
+    }
+    return shown;
+}
 
 float clock_seconds_of(std::int64_t ticks) {
     return static_cast<float>(static_cast<double>(ticks % ticks_per_day) * seconds_per_tick);
@@ -50,6 +67,8 @@ bool wait_seconds_or_key(Host& host, float seconds) {
 int run_system(Host& host, const std::string& first, const ProgramFactory& factory) {
     std::string name = first;
     try {
+        // Held until the system ends, whichever program runs.
+        const FolderLock lock;
         for (;;) {
             host.surface().set_mode(ScreenMode::high);
             host.set_pointer_reading(PointerReading::driver);
@@ -69,7 +88,7 @@ int run_system(Host& host, const std::string& first, const ProgramFactory& facto
         host.show_fatal(error.what());
         return 1;
     } catch (const std::exception& error) {
-        host.show_fatal(std::string("Internal error: ") + error.what());
+        host.show_fatal(printable_text(std::string("Internal error: ") + error.what()));
         return 1;
     }
 }

@@ -66,8 +66,10 @@ using ProgramFactory = std::function<std::unique_ptr<Program>(const std::string&
 
 // Runs the system from `first`: builds each program, runs it, follows its
 // start_program hand-overs, until a program returns, the host ends the
-// system, or a fatal error. Returns the process exit status (0, or 1 after a
-// fatal error, whose message the host has shown).
+// system, or a fatal error. It holds the lock of the current folder all the
+// while (folder_lock.h): another copy running there is a fatal error. Returns
+// the process exit status (0, or 1 after a fatal error, whose message the
+// host has shown).
 int run_system(Host& host, const std::string& first, const ProgramFactory& factory);
 
 }  // namespace vx

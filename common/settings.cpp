@@ -9,10 +9,10 @@ namespace vx {
 Settings read_settings() {
     TextReader file(settings_file);
     Settings s;
-    s.detail = file.read_number();
-    s.sound = file.read_number();
-    s.frame_pacing = file.read_number();
-    s.joystick = file.read_number();
+    s.detail = file.read_number("the detail value");
+    s.sound = file.read_number("the sound value");
+    s.frame_pacing = file.read_number("the frame pacing value");
+    s.joystick = file.read_number("the joystick value");
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ constexpr std::size_t max_item_length = 4096;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
+// UTF-8's, as some editors write it at the start of a text file.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 enum class NumberForm { number, not_a_number, out_of_range };
 
 // An item as the number reader takes it: only plain decimal forms (digits,
@@ -50,18 +54,25 @@ NumberForm parse_number(std::string_view item, float& value) {
 }
 
 // Where the cut-off part of a record file begins: a last line without its
-// line end that does not read as one number (a writer stopped mid-line).
-// A last line that reads as a number is a record like any other, only
-// missing its line end. data.size() when nothing is cut off.
+// line end that holds no number at all (a writer stopped before the
+// digits); the first line begins after a byte-order mark. A last line with
+// numbers is records like any other, only missing its line end. data.size()
+// when nothing is cut off.
 std::size_t cut_tail_start(std::string_view data) {
     if (data.empty() || is_line_end(data.back())) return data.size();
     const auto last_end = data.find_last_of("\r\n");
-    const std::size_t tail = last_end == std::string_view::npos ? 0 : last_end + 1;
-    std::string_view line = data.substr(tail);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    float value = 0;
-    return parse_number(line, value) == NumberForm::number ? data.size() : tail;
+    std::size_t tail = last_end == std::string_view::npos ? 0 : last_end + 1;
+    if (tail == 0 && data.starts_with(byte_order_mark)) tail = byte_order_mark.size();
+    const std::string_view line = data.substr(tail);
+    // Its items as the number reader takes them: separated by blanks and commas.
+    for (std::size_t start = 0; start < line.size();) {
+        const std::size_t end = std::min(line.find_first_of(" ,", start), line.size());
+        float value = 0;
+        if (end > start && parse_number(line.substr(start, end - start), value) != NumberForm::not_a_number)
+            return data.size();
+        start = end + 1;
+    }
+    return tail;
 }
 
 std::string system_error(const std::string& name) { return name + ": " + std::strerror(errno); }
@@ -95,7 +106,14 @@ std::string not_found_message(const std::string& name) {
     return message;
 }
 
-// Reads a whole regular file; fatal when it is missing, not a file or unreadable.
+// A file with a second name may be reached from outside the game folder
+// through that name: such a file is not the game's own.
+[[noreturn]] void hard_link_refused(const std::string& action, const std::string& name) {
+    fatal(action + " " + name + ": it is a hard link, not a file of its own");
+}
+
+// Reads a whole regular file; fatal when it is missing, not a file of its
+// own or unreadable.
 std::string read_whole_file(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
     if (fd < 0) {
@@ -106,6 +124,11 @@ std::string read_whole_file(const std::string& name) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         fatal("Cannot read " + name + ": not a file");
+    }
+    // Checked on the file opened, so no other file can take its place between.
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        hard_link_refused("Cannot open", name);
     }
     if (static_cast<std::size_t>(info.st_size) > max_file_size) {
         ::close(fd);
@@ -132,6 +155,13 @@ std::string read_whole_file(const std::string& name) {
     return data;
 }
 
+// A text file's content, without a byte-order mark at its start.
+std::string read_text_file(const std::string& name) {
+    std::string data = read_whole_file(name);
+    if (data.starts_with(byte_order_mark)) data.erase(0, byte_order_mark.size());
+    return data;
+}
+
 bool write_all(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -146,25 +176,28 @@ bool write_all(int fd, const std::string& data) {
     return true;
 }
 
-// Temporary files that a rewrite cut off by a crash left behind.
-void remove_leftovers(const std::string& folder, const std::string& prefix) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entry_name = entry->d_name;
-        if (entry_name.size() == prefix.size() + 6 && entry_name.starts_with(prefix))
-            ::unlink((folder + entry_name).c_str());
+// Temporary files of rewrites are named ".~NAME.XXXXXX" (mkstemp's letters).
+constexpr std::string_view temporary_mark = ".~";
+constexpr std::size_t temporary_letters = 6;
+
+// Makes a new name in the file's folder (a created or renamed file) reach the
+// disk with the folder.
+void sync_folder_of(const std::string& name) {
+    const auto slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    ::closedir(dir);
 }
 
 // Rewrites `name` whole: temporary file in the same folder, flushed, renamed.
 void replace_file(const std::string& name, const std::string& content) {
     const auto slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    const std::string prefix = ".~" + name.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
-    remove_leftovers(folder, prefix);
-    std::string temp = folder + prefix + "XXXXXX";
+    std::string temp = folder + std::string(temporary_mark) + name.substr(slash == std::string::npos ? 0 : slash + 1) +
+                       "." + std::string(temporary_letters, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fatal("Cannot write " + system_error(name));
     // mkstemp makes the file private; the game's files are plain ones.
@@ -177,18 +210,14 @@ void replace_file(const std::string& name, const std::string& content) {
         ::unlink(temp.c_str());
         fatal(message);
     }
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_folder_of(name);
 }
 
-// Where an append may start: the file's length, less a cut-off last line
-// (which the reader leaves out too), so that the new line is not glued to
-// it. A last line that reads as a number but has no line end is kept;
-// `prefix` then gets its line end.
+// Where an append may start: the file's length, less a last line that holds
+// no number (which the reader leaves out too), so that the new line is not
+// glued to it. A last line with numbers but no line end is kept; `prefix`
+// then gets its line end. Only under the file's lock: the end seen here is
+// then no other append's line in progress.
 bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
     start = size;
     if (size == 0) return true;
@@ -201,47 +230,97 @@ bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
     while (done < data.size()) {
         const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) break;  // shorter than it was a moment ago: what is there counts
         done += static_cast<std::size_t>(n);
     }
-    if (is_line_end(data.back())) return true;
+    data.resize(done);
     const std::size_t cut = cut_tail_start(data);
-    if (cut == data.size()) {
-        prefix = "\r\n";
-        return true;
-    }
     start = static_cast<off_t>(cut);
-    return ::ftruncate(fd, start) == 0;
+    if (cut < data.size() && ::ftruncate(fd, start) != 0) return false;
+    // A kept last line without its line end gets one first.
+    const std::string_view kept = std::string_view(data).substr(0, cut);
+    if (!kept.empty() && kept != byte_order_mark && !is_line_end(kept.back())) prefix = "\r\n";
+    return true;
 }
 
-// Appends whole lines in one write. A write that fails part way (a full
-// disk) is taken back, so the file keeps only whole lines.
-void append_file(const std::string& name, const std::string& content) {
-    const int fd = ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | open_flags, 0644);
-    if (fd < 0) open_failed("Cannot write", name);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        fatal("Cannot write " + name + ": not a file");
+// Opens the file for an append and takes its lock, creating the file when it
+// is missing; `created` tells. Fatal when it is not a regular file of its own.
+int open_for_append(const std::string& name, bool& created, struct stat& info) {
+    for (;;) {
+        created = true;
+        int fd = ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | open_flags, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(name.c_str(), O_RDWR | O_APPEND | open_flags);
+        }
+        if (fd < 0) open_failed("Cannot write", name);
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0 || ::fstat(fd, &info) != 0) {
+            const std::string message = "Cannot write " + system_error(name);
+            ::close(fd);
+            fatal(message);
+        }
+        // Removed by a failed append that had created it, while this one
+        // waited for the lock: the name may be free again.
+        if (info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            fatal("Cannot write " + name + ": not a file");
+        }
+        if (info.st_nlink > 1) {
+            ::close(fd);
+            hard_link_refused("Cannot write", name);
+        }
+        return fd;
     }
+}
+
+// Appends whole lines in one write, under the file's lock. A write that
+// fails part way (a full disk) is taken back, and a file this append
+// created is removed again, so the file keeps only whole lines.
+void append_file(const std::string& name, const std::string& content) {
+    bool created = false;
+    struct stat info {};
+    const int fd = open_for_append(name, created, info);
     off_t start = 0;
     std::string prefix;
     bool ok = append_start(fd, info.st_size, start, prefix);
     ok = ok && write_all(fd, prefix + content) && ::fsync(fd) == 0;
     const std::string message = ok ? std::string() : "Cannot write " + system_error(name);
-    if (!ok && ::ftruncate(fd, start) == 0) ::fsync(fd);
+    if (!ok) {
+        if (created)
+            ::unlink(name.c_str());
+        else if (::ftruncate(fd, start) == 0)
+            ::fsync(fd);
+    }
     ::close(fd);
     if (!ok) fatal(message);
+    if (created) sync_folder_of(name);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- reading
 
-TextReader::TextReader(std::string name) : name_(std::move(name)), data_(read_whole_file(name_)) {}
+TextReader::TextReader(std::string name) : name_(std::move(name)), data_(read_text_file(name_)) {}
 
 void TextReader::fail(const std::string& what) const {
     fatal(name_ + ", line " + std::to_string(item_line_) + ": " + what);
+}
+
+void TextReader::fail_at_end(std::string_view what) const {
+    int lines = 0;
+    for (std::size_t i = 0; i < data_.size(); ++i)
+        if (data_[i] == '\n' || (data_[i] == '\r' && (i + 1 >= data_.size() || data_[i + 1] != '\n'))) ++lines;
+    if (!data_.empty() && !is_line_end(data_.back())) ++lines;
+    const std::string where = lines == 0 ? name_ + " is empty" : name_ + " ends after line " + std::to_string(lines);
+    fatal(where + ": " + std::string(what) + " is missing");
 }
 
 void TextReader::drop_cut_last_line() { data_.resize(cut_tail_start(data_)); }
@@ -267,7 +346,7 @@ void TextReader::skip_terminator() {
     }
 }
 
-std::string TextReader::token(bool number) {
+std::string TextReader::token(bool number, std::string_view what) {
     // Leading blanks; a number also skips line ends.
     while (pos_ < data_.size() && (data_[pos_] == ' ' || (number && is_line_end(data_[pos_])))) {
         if (data_[pos_] == '\n' || (data_[pos_] == '\r' && (pos_ + 1 >= data_.size() || data_[pos_ + 1] != '\n')))
@@ -275,7 +354,7 @@ std::string TextReader::token(bool number) {
         ++pos_;
     }
     item_line_ = line_;
-    if (pos_ >= data_.size()) fail("Input past end of file");
+    if (pos_ >= data_.size()) fail_at_end(what);
 
     std::string item;
     if (!number && data_[pos_] == '"') {
@@ -294,9 +373,9 @@ std::string TextReader::token(bool number) {
     return item;
 }
 
-float TextReader::read_number() {
-    const std::string item = token(true);
-    if (item.empty()) fail("a number is missing");
+float TextReader::read_number(std::string_view what) {
+    const std::string item = token(true, what);
+    if (item.empty()) fail(std::string(what) + " is missing");
     float value = 0;
     switch (parse_number(item, value)) {
         case NumberForm::number: break;
@@ -306,7 +385,7 @@ float TextReader::read_number() {
     return value;
 }
 
-float TextReader::read_number_lenient() { return leading_number(token(true)); }
+float TextReader::read_number_lenient(std::string_view what) { return leading_number(token(true, what)); }
 
 float leading_number(std::string_view item) {
     const auto digit = [&](std::size_t at) {
@@ -334,7 +413,7 @@ float leading_number(std::string_view item) {
     return static_cast<float>(std::clamp(value, -1e30, 1e30));
 }
 
-std::string TextReader::read_text() { return token(false); }
+std::string TextReader::read_text(std::string_view what) { return token(false, what); }
 
 // ---------------------------------------------------------------- writing
 
@@ -383,7 +462,8 @@ std::vector<std::uint8_t> read_bytes(const std::string& name, std::size_t offset
     const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
     if (fd < 0) return bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && offset < static_cast<std::size_t>(info.st_size)) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        offset < static_cast<std::size_t>(info.st_size)) {
         bytes.resize(std::min(count, static_cast<std::size_t>(info.st_size) - offset));
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -396,6 +476,19 @@ std::vector<std::uint8_t> read_bytes(const std::string& name, std::size_t offset
     }
     ::close(fd);
     return bytes;
+}
+
+void remove_leftover_temporaries() {
+    DIR* dir = ::opendir(".");
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const bool temporary = name.size() > temporary_mark.size() + temporary_letters + 1 &&
+                               name.starts_with(temporary_mark) &&
+                               name[name.size() - temporary_letters - 1] == '.';
+        if (temporary) ::unlink(entry->d_name);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace vx

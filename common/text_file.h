@@ -8,15 +8,20 @@
 // blanks, then one comma or one line end) is consumed. Numbers are written as
 // number_text writes them; a line end is carriage return and line feed.
 //
+// A UTF-8 byte-order mark at the start of a file is not part of its text.
+//
 // A file that is rewritten whole goes through a temporary file in the same
 // folder that is flushed to disk and renamed over the old one, so it is
-// always either the old file or the new one. Appends add whole lines at once;
-// a last line cut off mid-line by a crash (no line end, not a number) is
-// dropped first, one that is a number gets its line end, and an append that
-// fails part way is taken back.
+// always either the old file or the new one. Appends add whole lines at once,
+// holding an exclusive lock on the file, so that no two appends interleave:
+// a last line without its line end gets one first, or is dropped when it
+// holds no number at all (a write cut off by a crash), and an append that
+// fails part way is taken back. A file an append creates reaches the disk
+// with its folder.
 //
-// Game files are regular files: a link, a folder or a device in a file's
-// place is refused, never followed.
+// Game files are regular files of their own: a symbolic link, a second name
+// of a file (a hard link), a folder or a device in a file's place is refused,
+// never followed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,16 +37,18 @@ public:
     explicit TextReader(std::string name);
 
     // A number item. Anything that is not a finite single-precision number
-    // ("abc", "nan", "1e999", an empty item) is fatal, naming the file and line.
-    float read_number();
+    // ("abc", "nan", "1e999", an empty item) is fatal, naming the file and
+    // line. At the file's end it is fatal too, naming the last line and
+    // `what` ("VX.CFG ends after line 4: the sound value is missing").
+    float read_number(std::string_view what = "a number");
     // A number item read the lenient way: its leading_number. Only a file's
     // end is fatal.
-    float read_number_lenient();
-    // A text item. Reading past the end is fatal.
-    std::string read_text();
-    // Forgets a last line that has no line end and does not read as one
-    // number: a write cut off mid-line. A last line that is a number
-    // without its line end is kept.
+    float read_number_lenient(std::string_view what = "a number");
+    // A text item. Reading past the end is fatal, as for read_number.
+    std::string read_text(std::string_view what = "a text");
+    // Forgets a last line that has no line end and holds no number at all:
+    // a write cut off by a crash. A last line without its line end that
+    // holds numbers is kept, every number of it.
     void drop_cut_last_line();
     // True when nothing but blanks and line ends is left.
     bool at_end() const;
@@ -50,9 +57,10 @@ public:
     int line() const { return line_; }
 
 private:
-    std::string token(bool number);
+    std::string token(bool number, std::string_view what);
     void skip_terminator();
     [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void fail_at_end(std::string_view what) const;
 
     std::string name_;
     std::string data_;
@@ -87,7 +95,7 @@ private:
     bool closed_ = false;
 };
 
-// True for a regular file (not a link).
+// True for a regular file (not a symbolic link).
 bool file_exists(const std::string& name);
 // Deletes the file if it is there; a missing file is not an error.
 void delete_file(const std::string& name);
@@ -96,5 +104,10 @@ void delete_file(const std::string& name);
 // up to `count` bytes from byte position `offset` (fewer at the file's end).
 std::size_t file_length(const std::string& name);
 std::vector<std::uint8_t> read_bytes(const std::string& name, std::size_t offset, std::size_t count);
+
+// Removes the temporary files that rewrites cut off by a crash left in the
+// current folder. Only for the holder of the folder lock: in another
+// process's hands such a file may be a rewrite still in progress.
+void remove_leftover_temporaries();
 
 }  // namespace vx

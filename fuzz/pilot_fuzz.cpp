@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_file(active_pilot_file, data, size);
     try {
         const std::string callsign = read_active_callsign();
-        // The combat program appends to these files whatever the callsign.
+        // Plain names whatever the callsign; every writer then refuses a faulty one.
         fuzz::require(plain_file_name(kills_file(callsign)));
         fuzz::require(plain_file_name(accuracy_file(callsign)));
         check_callsign(callsign);

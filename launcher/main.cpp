@@ -1,5 +1,6 @@
 // Entry point of the four executables; each starts the system at its own
 // program (VX_FIRST_PROGRAM).
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,6 +22,12 @@ struct SessionFiles {
     bool open(const vx::LaunchOptions& o) {
         return open_one(o.record, record) && open_one(o.frame_hashes, frame_hashes);
     }
+    // Closes them at the session's end; false after a message for each one
+    // that could not be written whole (a full disk).
+    bool close(const vx::LaunchOptions& o) {
+        const bool record_whole = close_one(o.record, record);
+        return close_one(o.frame_hashes, frame_hashes) && record_whole;
+    }
     std::ostream* record_stream() { return record.is_open() ? &record : nullptr; }
     std::ostream* frame_hash_stream() { return frame_hashes.is_open() ? &frame_hashes : nullptr; }
 
@@ -28,6 +35,13 @@ private:
     static bool open_one(const std::optional<std::string>& path, std::ofstream& file) {
         if (!path) return true;
         file.open(*path, std::ios::binary | std::ios::trunc);
+        if (file) return true;
+        std::cerr << VX_FIRST_PROGRAM << ": cannot write " << *path << '\n';
+        return false;
+    }
+    static bool close_one(const std::optional<std::string>& path, std::ofstream& file) {
+        if (!file.is_open()) return true;
+        file.close();
         if (file) return true;
         std::cerr << VX_FIRST_PROGRAM << ": cannot write " << *path << '\n';
         return false;
@@ -48,14 +62,31 @@ int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
         // Answered from the first boundary on: nothing is read before it.
         headless.script_header = false;
     } else if (o.script) {
-        script_file.open(*o.script, std::ios::binary);
-        if (!script_file) {
+        // A folder opens as a file would, and then reads as empty.
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(*o.script, ignored)) script_file.open(*o.script, std::ios::binary);
+        if (!script_file.is_open()) {
             std::cerr << VX_FIRST_PROGRAM << ": cannot read script " << *o.script << '\n';
             return 2;
         }
         script = &script_file;
     }
     return vx::run_headless(*script, std::cout, std::cerr, headless, VX_FIRST_PROGRAM, vx::make_program);
+}
+
+int run_window_system(const vx::LaunchOptions& o, SessionFiles& files) {
+    vx::WindowOptions window;
+    window.seed = o.seed;
+    window.record = files.record_stream();
+    window.frame_hashes = files.frame_hash_stream();
+    window.fullscreen = o.fullscreen;
+    window.window_scale = o.window_scale;
+    window.integer_scaling = o.integer_scaling;
+    window.fps = o.fps;
+    window.pause_without_focus = o.pause_without_focus;
+    window.mouse_speed = o.mouse_speed;
+    window.sound = o.sound;
+    return vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program);
 }
 
 }  // namespace
@@ -72,17 +103,9 @@ int main(int argc, char** argv) {
     }
     SessionFiles files;
     if (!files.open(parsed.options)) return 2;
-    if (parsed.options.headless) return run_headless_system(parsed.options, files);
-    vx::WindowOptions window;
-    window.seed = parsed.options.seed;
-    window.record = files.record_stream();
-    window.frame_hashes = files.frame_hash_stream();
-    window.fullscreen = parsed.options.fullscreen;
-    window.window_scale = parsed.options.window_scale;
-    window.integer_scaling = parsed.options.integer_scaling;
-    window.fps = parsed.options.fps;
-    window.pause_without_focus = parsed.options.pause_without_focus;
-    window.mouse_speed = parsed.options.mouse_speed;
-    window.sound = parsed.options.sound;
-    return vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program);
+    const int status = parsed.options.headless ? run_headless_system(parsed.options, files)
+                                               : run_window_system(parsed.options, files);
+    // A session whose record was lost did not end as it should.
+    return files.close(parsed.options) ? status : 2;
 }
+

@@ -52,9 +52,10 @@ TEST_F(RecordsTest, BadSettingsStopWithTheFileNamed) {
         const char* content;
         const char* fault;
     } cases[] = {
-        {" 200 \r\n 2 \r\n 0 \r\n", "past end"},
+        {" 200 \r\n 2 \r\n 0 \r\n", "VX.CFG ends after line 3: the joystick value is missing"},
         {" 200 \r\n two \r\n 0 \r\n 0 \r\n", "line 2"},
-        {"", "past end"},
+        {"", "VX.CFG is empty: the detail value is missing"},
+        {" 200 \r\n\r\n\r\n\r\n", "VX.CFG ends after line 4: the sound value is missing"},  // blank lines
     };
     for (const auto& c : cases) {
         folder.write("VX.CFG", c.content);
@@ -122,6 +123,7 @@ TEST_F(RecordsTest, TotalsSumKillsAndAverageAccuracyAboveMinusOne) {
         {"0\r\n", "-1\r\n 50 \r\n 75 \r\n", 0, 62},
         {"0\r\n", "-1\r\n 50 \r\n 77 \r\n", 0, 64},
         {"0\r\n 2 \r\n 5", "-1\r\n 50 \r\n 7", 7, 28},   // last lines without their line ends
+        {"0\r\n 2 \r\n5 6", "-1\r\n 50 \r\n3,4", 13, 19},  // every number of the last lines: (50 + 3 + 4) / 3
         {"0\r\n 2 \r\n 5e", "-1\r\n 50 \r\n -", 2, 50},  // last lines cut off mid-number
         {"x", "-1\r\n 50 \r\n 1.", 0, 26},                 // "1." is a number: (50 + 1) / 2
     };
@@ -203,8 +205,8 @@ TEST_F(RecordsTest, MissionFilesTheTablesCannotHoldAreRejected) {
         {" 0 \r\n 1 \r\n 2.5 \r\n 0 \r\nREGULAR\r\n", "craft at waypoint 1"},
         {" 0 \r\n 1 \r\n 10 \r\n 1 \r\nREGULAR\r\n", "ground target"},
         {" 0 \r\n 1 \r\n 3 \r\n 3 \r\nREGULAR\r\n", "ground target"},
-        {" 0 \r\n 2 \r\n 3 \r\n", "past end"},
-        {" 0 \r\n 1 \r\n 3 \r\n 0 \r\n", "past end"},
+        {" 0 \r\n 2 \r\n 3 \r\n", "MISSION.DAT ends after line 3: the craft count of waypoint 2 is missing"},
+        {" 0 \r\n 1 \r\n 3 \r\n 0 \r\n", "MISSION.DAT ends after line 4: the mission kind is missing"},
     };
     for (const auto& c : cases) {
         folder.write("MISSION.DAT", c.content);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "control.h"
+#include "folder_lock.h"
 #include "pilot_files.h"
 #include "settings.h"
 #include "plain_file_name.h"
@@ -46,6 +47,8 @@ protected:
         for (const char* file : {"VX.CFG", "PILOT.DAT", "VORANTEX.sfx", "CURRENT.VTX", "CAMP1.VTX"})
             fs::rename(sandbox.path() / file, sandbox.path() / "game" / file);
         fs::current_path(sandbox.path() / "game");
+        // The folder lock's file, which every run takes, is there from the start.
+        std::ofstream{folder_lock_file};
         outside = outside_files();
     }
 
@@ -62,7 +65,7 @@ protected:
 
 const struct {
     std::string callsign;
-    bool refused;  // by the command center, which checks PILOT.DAT at start
+    bool refused;  // by every writer of pilot files, and by the command center at start
 } hostile_callsigns[] = {
     {"", true},
     {"      ", true},
@@ -83,7 +86,8 @@ const struct {
     {"LPT1", true},
     {"com9", true},
     {"CLOCK$", true},
-    {"\xc3\x84SIR", false},
+    {"\xc3\x84SIR", true},
+    {"\xef\xbb\xbf" "ACE", true},
     {"ABCDEFG", true},
     {"~", false},
     {"$HOME", false},
@@ -103,31 +107,46 @@ TEST_F(Paths, HostileCallsignsNameOnlyPlainFilesInTheFolder) {
         EXPECT_TRUE(kills.ends_with(".PLT") && accuracy.ends_with(".AVE")) << label;
 
         // What the programs do with a callsign: create the files, append a
-        // mission, read the totals.
+        // mission, read the totals. A refused callsign writes nothing.
         const auto before = tree(".");
-        create_pilot_files(c.callsign);
-        append_mission_result(c.callsign, 3, 50);
-        const PilotTotals totals = read_pilot_totals(c.callsign);
-        EXPECT_EQ(totals.kills, 3) << label;
-        EXPECT_EQ(totals.accuracy, 50) << label;
+        const auto refusal = [](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const FatalError& e) {
+                return std::string(e.what());
+            }
+            return std::string();
+        };
+        const std::string created = refusal([&] { create_pilot_files(c.callsign); });
+        const std::string appended = refusal([&] { append_mission_result(c.callsign, 3, 50); });
         auto after = tree(".");
         for (const auto& [name, content] : before) after.erase(name);
-        EXPECT_EQ(after.size(), 2u) << label;
-        EXPECT_TRUE(after.count(kills) && after.count(accuracy)) << label;
+        if (c.refused) {
+            EXPECT_TRUE(created.starts_with("PILOT.DAT: the callsign")) << label << ": " << created;
+            EXPECT_TRUE(appended.starts_with("PILOT.DAT: the callsign")) << label << ": " << appended;
+            EXPECT_EQ(after.size(), 0u) << label;
+        } else {
+            EXPECT_EQ(created + appended, "") << label;
+            const PilotTotals totals = read_pilot_totals(c.callsign);
+            EXPECT_EQ(totals.kills, 3) << label;
+            EXPECT_EQ(totals.accuracy, 50) << label;
+            EXPECT_EQ(after.size(), 2u) << label;
+            EXPECT_TRUE(after.count(kills) && after.count(accuracy)) << label;
+        }
         fs::remove(kills);
         fs::remove(accuracy);
         refused += callsign_fault(c.callsign).empty() ? 0 : 1;
         written += static_cast<int>(after.size());
     }
     EXPECT_EQ(outside_files(), outside);
-    std::printf("[ figures  ] callsigns: %zu hostile, %d refused by the command center, %d pilot files written, "
+    std::printf("[ figures  ] callsigns: %zu hostile, %d refused, %d pilot files written, "
                 "all plain names in the game folder, %zu files changed outside it\n",
                 std::size(hostile_callsigns), refused, written, outside_files().size() - outside.size());
 }
 
 // PILOT.DAT as a player may leave it: the command center refuses what cannot
-// name pilot files, and the mission end (which appends without asking)
-// writes only plain names in the folder.
+// name pilot files, and so does the mission end, which writes only plain
+// names in the folder.
 TEST_F(Paths, PilotDatContentsNeverLeadOutOfTheFolder) {
     const struct {
         std::string content;
@@ -135,8 +154,8 @@ TEST_F(Paths, PilotDatContentsNeverLeadOutOfTheFolder) {
     } cases[] = {
         {"../X\r\n", 1},       {"/\r\n", 1},      {"\\\\HOST\\X\r\n", 1}, {"..\r\n", 1},
         {"\r\n", 1},           {"CON\r\n", 1},    {"\x07\x08\r\n", 1},     {std::string("\0\r\n", 3), 1},
-        {"ABCDEFG\r\n", 1},    {"\"../X\"\r\n", 1}, {"NONE\r\n", 0},      {"\xc3\x84SIR \r\n", 0},
-        {"BOB   \r\n", 0},
+        {"ABCDEFG\r\n", 1},    {"\"../X\"\r\n", 1}, {"NONE\r\n", 0},      {"\xc3\x84SIR \r\n", 1},
+        {"BOB   \r\n", 0},    {"\xef\xbb\xbf" "BOB   \r\n", 0},
     };
     for (const auto& c : cases) {
         std::ofstream("PILOT.DAT", std::ios::binary) << c.content;
@@ -148,17 +167,23 @@ TEST_F(Paths, PilotDatContentsNeverLeadOutOfTheFolder) {
         }
         EXPECT_EQ(tree("."), before) << c.content;
 
-        // The mission end: read the active callsign, append one mission.
+        // The mission end: read the active callsign, append one mission;
+        // refused as the command center refuses it, with nothing written.
+        std::string refusal;
         try {
             append_mission_result(read_active_callsign(), 2, 40);
-            for (const auto& [name, content] : tree(".")) {
-                if (!before.count(name)) {
-                    EXPECT_TRUE(plain_file_name(name)) << name;
-                }
-            }
         } catch (const FatalError& e) {
-            EXPECT_NE(std::string(e.what()).find("PILOT.DAT"), std::string::npos) << e.what();
+            refusal = e.what();
         }
+        EXPECT_EQ(refusal.starts_with("PILOT.DAT"), c.status == 1) << c.content << refusal;
+        int written = 0;
+        for (const auto& [name, content] : tree(".")) {
+            if (!before.count(name)) {
+                EXPECT_TRUE(plain_file_name(name)) << name;
+                ++written;
+            }
+        }
+        EXPECT_EQ(written, c.status == 1 ? 0 : 2) << c.content;
         for (const auto& [name, content] : tree("."))
             if (!before.count(name)) fs::remove(name);
     }
@@ -166,7 +191,8 @@ TEST_F(Paths, PilotDatContentsNeverLeadOutOfTheFolder) {
 }
 
 // A link planted in place of a game file is never followed out of the folder:
-// appends and reads refuse it, rewrites replace the link itself.
+// appends and reads refuse it, symbolic or hard, and rewrites replace the
+// link itself.
 TEST_F(Paths, PlantedLinksAreNotFollowed) {
     std::ofstream("../TARGET.TXT", std::ios::binary) << "precious\r\n";
     outside = outside_files();
@@ -184,6 +210,25 @@ TEST_F(Paths, PlantedLinksAreNotFollowed) {
     EXPECT_NE(refused([] { append_mission_result("BOB   ", 5, 50); }).find("BOB.PLT: it is a link"), std::string::npos);
     EXPECT_NE(refused([] { create_pilot_files("BOB   "); }).find("BOB.PLT"), std::string::npos);
     EXPECT_NE(refused([] { read_pilot_totals("BOB   "); }).find("BOB.PLT: it is a link"), std::string::npos);
+
+    // A second name of the file outside: the other name's file is not
+    // touched, whichever record file it is.
+    fs::remove("BOB.PLT");
+    std::ofstream("BOB.PLT", std::ios::binary) << "0\r\n";
+    for (const char* file : {"BOB.PLT", "BOB.AVE"}) {
+        const fs::path saved = std::string(file) + ".SAVED";
+        fs::rename(file, saved);
+        fs::create_hard_link("../TARGET.TXT", file);
+        const std::string hard_link = std::string(file) + ": it is a hard link";
+        EXPECT_NE(refused([] { append_mission_result("BOB   ", 5, 50); }).find(hard_link), std::string::npos) << file;
+        EXPECT_NE(refused([] { create_pilot_files("BOB   "); }).find(hard_link), std::string::npos) << file;
+        EXPECT_NE(refused([] { read_pilot_totals("BOB   "); }).find(hard_link), std::string::npos) << file;
+        EXPECT_EQ(test::read_file("../TARGET.TXT"), "precious\r\n") << file;
+        fs::remove(file);
+        fs::rename(saved, file);
+    }
+    // The kills file was appended before the accuracy file refused: whole.
+    EXPECT_EQ(test::read_file("BOB.PLT"), "0\r\n 5 \r\n0\r\n");
 
     // A dangling link would create the file it points to.
     fs::create_symlink("../NEW.TXT", "ACE.PLT");

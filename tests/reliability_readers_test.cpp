@@ -137,6 +137,13 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
              fs::create_symlink(outside, f);
          },
          "link"},
+        {"second name of a file out of the folder",
+         [&](const std::string& f) {
+             fs::copy_file(f, outside, fs::copy_options::overwrite_existing);
+             folder.remove(f);
+             fs::create_hard_link(outside, f);
+         },
+         "it is a hard link"},
         {"NUL byte", [&](const std::string& f) { folder.write(f, std::string("\0 1 \r\n", 6) + folder.read(f)); }, "NUL"},
         {"very long line", [&](const std::string& f) { folder.write(f, std::string(100000, '7') + "\r\n"); }, "too long"},
         {"too large", [&](const std::string& f) { folder.write(f, std::string(5 << 20, ' ')); }, "too large"},
@@ -155,6 +162,54 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
     fs::remove(outside);
     std::printf("[ figures  ] damaged files: %zu readers, %zu kinds of damage, %d cases, %d refused naming the file\n",
                 std::size(text_readers), damages.size(), cases, named);
+}
+
+// A UTF-8 byte-order mark, as some editors write one, is not part of any
+// file's text: each file reads as it does without it. Anywhere else the
+// bytes are text like any other.
+TEST_F(DamagedFiles, AByteOrderMarkAtTheStartIsSkippedByEveryReader) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const Reader& r : text_readers) {
+        folder.write(r.file, mark + folder.read(r.file));
+        EXPECT_EQ(outcome(r.read), "") << r.file;
+    }
+    folder.write("VX.CFG", mark + " 400 \r\n 1 \r\n 0 \r\n 1 \r\n");
+    const Settings s = read_settings();
+    EXPECT_EQ(std::vector<float>({s.detail, s.sound, s.frame_pacing, s.joystick}), std::vector<float>({400, 1, 0, 1}));
+    folder.write("PILOT.DAT", mark + "ACE   \r\n");
+    EXPECT_EQ(read_active_callsign(), "ACE   ");
+    const test::RunResult menu = test::run_script("VT_M", "run 30\ntext\n");
+    EXPECT_NE(menu.out.find("ACTIVE PILOT: ACE"), std::string::npos) << menu.out << menu.err;
+
+    folder.write("PILOT.DAT", "ACE" + mark + "\r\n");
+    EXPECT_EQ(outcome([] { check_callsign(read_active_callsign()); }),
+              "PILOT.DAT: the callsign \"ACE\\xef\\xbb\\xbf\" cannot name pilot files: it holds a byte that is not a "
+              "printable ASCII character");
+    folder.write("VX.CFG", " 400 \r\n" + mark + " 1 \r\n 0 \r\n 1 \r\n");
+    EXPECT_EQ(outcome([] { read_settings(); }), "VX.CFG, line 2: \"\\xef\\xbb\\xbf\" is not a number");
+}
+
+// Bytes of a file quoted in a message are shown escaped, so that a file
+// holding an escape sequence cannot act on the terminal that shows it.
+TEST_F(DamagedFiles, MessagesShowTheFilesBytesEscaped) {
+    const struct {
+        const char* file;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"VX.CFG", " 200 \r\n\x1b[31m \r\n 0 \r\n 0 \r\n", "VX.CFG, line 2: \"\\x1b[31m\" is not a number"},
+        {"VX.CFG", " 200 \r\n 2 \r\n\x9b" "2J\r\n 0 \r\n", "VX.CFG, line 3: \"\\x9b" "2J\" is not a number"},
+        {"PILOT.DAT", "\x1b]0;X\x07\r\n",
+         "PILOT.DAT: the callsign \"\\x1b]0;X\\x07\" cannot name pilot files: it holds a byte that is not a printable "
+         "ASCII character"},
+    };
+    for (const auto& c : cases) {
+        test::GameFolder fresh;
+        fresh.write(c.file, c.content);
+        const test::RunResult r = test::run_script("VT_M", "run 30\n");
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    }
 }
 
 // Permissions do not stop root: run as root, the reads are made as the
@@ -215,8 +270,8 @@ void run_cases(test::GameFolder& folder, const char* file, void (*read)(), std::
 TEST_F(DamagedFiles, Settings) {
     run_cases(folder, "VX.CFG", [] { check_star_detail(read_settings()); },
               {
-                  {"", "past end"},
-                  {" 200 \r\n 2 \r\n 0", "past end"},                   // cut mid-file
+                  {"", "is empty: the detail value is missing"},
+                  {" 200 \r\n 2 \r\n 0", "ends after line 3: the joystick"},  // cut mid-file
                   {" 200 \r\n 2 \r\n 0 \r\n 1", ""},                    // last line without its line end
                   {" 200 \r\n nan \r\n 0 \r\n 0 \r\n", "line 2"},
                   {" 200 \r\n 2 \r\n inf \r\n 0 \r\n", "not a number"},
@@ -233,7 +288,7 @@ TEST_F(DamagedFiles, Settings) {
 TEST_F(DamagedFiles, ActivePilot) {
     run_cases(folder, "PILOT.DAT", [] { check_callsign(read_active_callsign()); },
               {
-                  {"", "past end"},
+                  {"", "is empty: the callsign is missing"},
                   {"NONE\r\n", ""},
                   {"BOB   ", ""},  // cut before its line end
                   {"\r\n", "blank"},
@@ -273,10 +328,10 @@ TEST_F(DamagedFiles, PilotRecords) {
 TEST_F(DamagedFiles, MissionFile) {
     run_cases(folder, "MISSION.DAT", [] { read_mission_file(); },
               {
-                  {"", "past end"},
+                  {"", "is empty: the number of wingmen is missing"},
                   {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR", ""},    // last line without its line end
                   {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGUL", ""},      // any other kind is a campaign mission
-                  {" 0 \r\n 1 \r\n 3", "past end"},
+                  {" 0 \r\n 1 \r\n 3", "ends after line 3: the ground target is missing"},
                   {" nan \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR\r\n", "not a number"},
                   {" 0 \r\n inf \r\n", "not a number"},
                   {" 0 \r\n 1e999 \r\n", "out of range"},
@@ -294,12 +349,12 @@ TEST_F(DamagedFiles, MissionFile) {
 TEST_F(DamagedFiles, CampaignProgress) {
     run_cases(folder, "CURRENT.VTX", read_campaign,
               {
-                  {"", "past end"},
+                  {"", "is empty: the number of the next mission is missing"},
                   {" 1003", ""},
                   {" 1009 \r\n", ""},
                   {" nan \r\n", "not a number"},
                   {" 1e999 \r\n", "out of range"},
-                  {"\r\n\r\n", "past end"},
+                  {"\r\n\r\n", "ends after line 2: the number of the next mission is missing"},
               });
     for (const char* number : {" 999 \r\n", " 1010 \r\n", " 1000.5 \r\n", " 70000 \r\n", " -1003 \r\n", " 3e38 \r\n"}) {
         folder.write("CURRENT.VTX", number);

@@ -3,6 +3,7 @@
 // the old files byte for byte, with a message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -19,10 +20,12 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "campaign_progress.h"
 #include "control.h"
+#include "folder_lock.h"
 #include "mission_file.h"
 #include "pilot_files.h"
 #include "settings.h"
@@ -90,7 +93,7 @@ void write_file(const std::string& name, const std::string& content) {
 struct KillTally {
     int old_file = 0;
     int new_file = 0;
-    int leftovers = 0;  // temporary files found after a kill, removed by the next write
+    int leftovers = 0;  // temporary files found after a kill, removed by the next start of the game
 };
 
 // Starts a writer, lets it run for a random moment once it has written,
@@ -109,6 +112,8 @@ void kill_writer_repeatedly(const char* kind, const char* file, Check check, Kil
         ASSERT_EQ(::kill(writer, SIGKILL), 0);
         ASSERT_EQ(writers.read_line(std::chrono::seconds(20)), "ended " + std::to_string(SIGKILL)) << kind;
         tally.leftovers += leftovers(file);
+        // As the game's next start does, under the folder lock.
+        { const FolderLock lock; }
         check(tally);
         if (::testing::Test::HasFatalFailure()) return;
     }
@@ -156,11 +161,22 @@ TEST_F(KilledWriter, RewrittenFilesAreOldOrNewNeverMixedOrEmpty) {
         }, tally);
         EXPECT_GT(tally.new_file, 0) << k.kind;
     }
-    // The next write clears what a killed one left.
+    EXPECT_EQ(leftovers(), 0);
+}
+
+// A temporary file may be another copy's rewrite in progress: rewrites leave
+// it alone, and only the holder of the folder lock clears what is left.
+TEST_F(KilledWriter, OnlyTheFolderLockClearsTemporaryFiles) {
+    for (const char* file : {".~VX.CFG.a1B2c3", ".~PILOT.DAT.Zz09Yy", ".~MISSION.DAT.qwerty"})
+        write_file(file, "in progress");
+    write_file(".~NOTES.TXT", "not a temporary file of a rewrite");
     write_settings({200, 2, 0, 0});
     write_active_callsign("BOB   ");
     write_mission_file({});
-    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(leftovers(), 4);
+    { const FolderLock lock; }
+    EXPECT_EQ(leftovers(), 1);
+    EXPECT_TRUE(fs::exists(".~NOTES.TXT"));
 }
 
 // The campaign number only grows, one step per won mission, up to the last.
@@ -230,7 +246,14 @@ TEST_F(KilledWriter, AnAppendAfterACutLineStartsOnALineOfItsOwnAndLosesNoRecord)
         {"0\r\n 3 \r\n 1e", "0\r\n 3 \r\n 5 \r\n"},  // a line cut mid-number is dropped, as the reader drops it
         {"0\r\n 3 \r\n -", "0\r\n 3 \r\n 5 \r\n"},
         {"x", " 5 \r\n"},
+        {"0\r\n 3 \r\n ", "0\r\n 3 \r\n 5 \r\n"},
         {"0\r\n 3 \r\n 1", "0\r\n 3 \r\n 1\r\n 5 \r\n"},  // a number without its line end is kept
+        {"0\r\n5 6", "0\r\n5 6\r\n 5 \r\n"},              // and so are several, as an editor may leave them
+        {"0\r\n3,4", "0\r\n3,4\r\n 5 \r\n"},
+        {"0\r\n 2 x", "0\r\n 2 x\r\n 5 \r\n"},            // a damaged line stays for the reader to name
+        {"\xEF\xBB\xBF" "3", "\xEF\xBB\xBF" "3\r\n 5 \r\n"},     // a byte-order mark is not part of the line
+        {"\xEF\xBB\xBF" "-", "\xEF\xBB\xBF 5 \r\n"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF 5 \r\n"},
         {"0\r\n 3 \r\n", "0\r\n 3 \r\n 5 \r\n"},
         {"0", "0\r\n 5 \r\n"},
         {"0\n", "0\n 5 \r\n"},
@@ -313,6 +336,90 @@ TEST_F(SmallDisk, AFullDiskLeavesTheOldFilesByteForByte) {
     fs::remove("FILL");
     append_mission_result("ACE   ", 12, 50);
     EXPECT_EQ(read_pilot_totals("ACE   ").kills, 818 + 12);
+}
+
+// Fills the disk, then frees `pages` pages of 4 KiB again.
+void fill_disk_but(int pages) {
+    const int fd = ::open("FILL", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    const off_t filled = ::lseek(fd, 0, SEEK_END) / 4096 * 4096;
+    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, filled - 4096 * pages)), 0);
+    ::close(fd);
+}
+
+// A new pilot on a disk that has room for some of its files: either the old
+// pilot stays active with its files and nothing of the new one is left, or
+// the new one is active with both of its files whole.
+TEST_F(SmallDisk, APilotIsCreatedWholeOrNotAtAll) {
+    const auto old_files = snapshot();
+    std::set<std::string> failed;  // the file each refusal named
+    for (int pages = 0; pages <= 3; ++pages) {
+        fill_disk_but(pages);
+        std::string message;
+        try {
+            select_pilot("BOB   ");
+        } catch (const FatalError& e) {
+            message = e.what();
+        }
+        auto files = snapshot();
+        files.erase("FILL");
+        const std::string label = std::to_string(pages) + " pages free: " + message;
+        if (files.at("PILOT.DAT") == "BOB   \r\n") {
+            EXPECT_EQ(message, "") << label;
+            EXPECT_EQ(files["BOB.PLT"], "0\r\n") << label;
+            EXPECT_EQ(files["BOB.AVE"], "-1\r\n") << label;
+        } else {
+            EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << label;
+            EXPECT_EQ(files, old_files) << label;
+        }
+        failed.insert(message.substr(0, message.find(':')));
+        fs::remove("FILL");
+        for (const char* file : {"BOB.PLT", "BOB.AVE"}) fs::remove(file);
+        write_file("PILOT.DAT", "ACE   \r\n");
+    }
+    // Each write failed once, and with room enough the pilot was made.
+    const std::set<std::string> each = {"Cannot write BOB.PLT", "Cannot write BOB.AVE", "Cannot write PILOT.DAT", ""};
+    EXPECT_EQ(failed, each);
+}
+
+// The mission end's writes in their order, the records and then the campaign,
+// on a disk that has room for some of them: the first write that fails is
+// named, every file before it holds its new line whole, every file after it
+// is as it was.
+TEST_F(SmallDisk, TheMissionEndNamesTheFileThatFailedAndKeepsTheOnesBeforeItWhole) {
+    // Both record files fill their last page: each new line needs a page.
+    const std::string kills = read_file("ACE.PLT"), accuracy = "-1\r\n" + kills.substr(3);
+    write_file("ACE.AVE", accuracy);
+    const auto before = snapshot();
+    const std::map<std::string, std::string> written = {
+        {"ACE.PLT", kills + " 3 \r\n"}, {"ACE.AVE", accuracy + " 50 \r\n"}, {"CURRENT.VTX", " 1004 \r\n"}};
+    const char* order[] = {"ACE.PLT", "ACE.AVE", "CURRENT.VTX"};
+    std::set<std::string> named;
+    for (int pages = 0; pages <= 3; ++pages) {
+        for (const auto& [name, content] : before) write_file(name, content);
+        fill_disk_but(pages);
+        std::string message;
+        try {
+            append_mission_result("ACE   ", 3, 50);
+            advance_campaign(3, 3);
+        } catch (const FatalError& e) {
+            message = e.what();
+        }
+        fs::remove("FILL");
+        const auto after = snapshot();
+        bool failed = false;
+        for (const char* file : order) {
+            failed = failed || message.starts_with(std::string("Cannot write ") + file);
+            EXPECT_EQ(after.at(file), failed ? before.at(file) : written.at(file)) << pages << " pages: " << message;
+        }
+        EXPECT_EQ(failed, !message.empty()) << message;
+        named.insert(message.substr(0, message.find(':')));
+    }
+    const std::set<std::string> each = {"Cannot write ACE.PLT", "Cannot write ACE.AVE", "Cannot write CURRENT.VTX", ""};
+    EXPECT_EQ(named, each);
 }
 
 TEST_F(SmallDisk, AReadOnlyFolderLeavesTheOldFilesByteForByte) {

@@ -279,7 +279,13 @@ std::string world_value(const std::string& out, const std::string& name) {
 
 std::string random_text(std::uint32_t seed) { return (std::ostringstream() << Random(seed).next()).str(); }
 
-TEST(ReplayCommands, EachReadingIsTheOneTheScriptSet) {
+// Each run in a folder of its own: the system takes the folder's lock.
+class ReplayCommands : public ::testing::Test {
+protected:
+    GameFolder folder;
+};
+
+TEST_F(ReplayCommands, EachReadingIsTheOneTheScriptSet) {
     const struct {
         const char* script;
         const char* name;
@@ -320,7 +326,7 @@ TEST(ReplayCommands, EachReadingIsTheOneTheScriptSet) {
     }
 }
 
-TEST(ReplayCommands, BadArgumentsAndLateSetupAreScriptErrors) {
+TEST_F(ReplayCommands, BadArgumentsAndLateSetupAreScriptErrors) {
     const struct {
         const char* command;
         const char* message;
@@ -349,7 +355,7 @@ TEST(ReplayCommands, BadArgumentsAndLateSetupAreScriptErrors) {
     EXPECT_EQ(r.err, "script line 1: seed: bad argument 'x'\n");
 }
 
-TEST(ReplayCommands, ScriptReadAsItArrivesHasNoSetupLines) {
+TEST_F(ReplayCommands, ScriptReadAsItArrivesHasNoSetupLines) {
     HeadlessOptions live;
     live.script_header = false;
     const RunResult r = run_reading_probe("start-clock 5\n", live);

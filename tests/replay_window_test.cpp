@@ -259,6 +259,7 @@ private:
 };
 
 TEST(ReplayWindow, JoystickMovesAndPressesReplayToTheSameReadings) {
+    GameFolder folder;
     const char* video = getenv("SDL_VIDEODRIVER");
     const std::string saved_video = video ? video : "";
     setenv("SDL_VIDEODRIVER", "dummy", 1);

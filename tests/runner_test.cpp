@@ -3,6 +3,7 @@
 // sounds and hands over; and the executables' host options.
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,13 @@ std::string value_of(const std::string& out, const std::string& name) {
     return value;
 }
 
-TEST(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
+// Each run in a folder of its own: the system takes the folder's lock.
+class HeadlessRunner : public ::testing::Test {
+protected:
+    GameFolder folder;
+};
+
+TEST_F(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
     const struct {
         const char* command;
         const char* keys;
@@ -137,7 +144,7 @@ TEST(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
     }
 }
 
-TEST(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
+TEST_F(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
     const struct {
         const char* command;
         const char* message;
@@ -172,7 +179,7 @@ TEST(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
     }
 }
 
-TEST(HeadlessRunner, ExitStatusOfEachWayTheSystemEnds) {
+TEST_F(HeadlessRunner, ExitStatusOfEachWayTheSystemEnds) {
     const struct {
         const char* first;
         const char* script;
@@ -195,13 +202,13 @@ TEST(HeadlessRunner, ExitStatusOfEachWayTheSystemEnds) {
     }
 }
 
-TEST(HeadlessRunner, HandOverStartsTheNextProgramAndUntilWaitsForIt) {
+TEST_F(HeadlessRunner, HandOverStartsTheNextProgramAndUntilWaitsForIt) {
     const RunResult r = run_probe("program\nuntil A\nkey n\nuntil B 5\nprogram\nexpect B\nkey n\nuntil A\nprogram\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "started A\nA\nstarted B\nB\nstarted A\nA\n");
 }
 
-TEST(HeadlessRunner, RunAndUntilCountFrameBoundaries) {
+TEST_F(HeadlessRunner, RunAndUntilCountFrameBoundaries) {
     // The first command is read at the first boundary, after one tick.
     const RunResult r = run_probe("world\nrun 7\nworld\nuntil A\nworld\n");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -211,7 +218,7 @@ TEST(HeadlessRunner, RunAndUntilCountFrameBoundaries) {
     EXPECT_EQ(waited, (std::vector<std::string>{"0", "7", "7"}));
 }
 
-TEST(HeadlessRunner, MouseButtonsAndClick) {
+TEST_F(HeadlessRunner, MouseButtonsAndClick) {
     RunResult r = run_probe("mouse 639 199\nbuttons 3\nrun 1\nworld\n");
     EXPECT_EQ(value_of(r.out, "mouse"), "639 199 3");
     EXPECT_EQ(value_of(r.out, "clicks"), "0");  // two buttons held are not a click
@@ -224,7 +231,7 @@ TEST(HeadlessRunner, MouseButtonsAndClick) {
     EXPECT_EQ(value_of(r.out, "ticks_waited"), "5");
 }
 
-TEST(HeadlessRunner, JoystickAxesAndLatchedButtons) {
+TEST_F(HeadlessRunner, JoystickAxesAndLatchedButtons) {
     const struct {
         const char* script;
         const char* axes;
@@ -246,13 +253,13 @@ TEST(HeadlessRunner, JoystickAxesAndLatchedButtons) {
     }
 }
 
-TEST(HeadlessRunner, SoundsReportsEachSoundOnce) {
+TEST_F(HeadlessRunner, SoundsReportsEachSoundOnce) {
     const RunResult r = run_probe("sounds\nkey s\nrun 2\nsounds\nsounds\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "started A\n.\nfm 2\nwav S.WAV 8000\n.\n.\n");
 }
 
-TEST(HeadlessRunner, SeedGivesTheSameSequenceAtEveryStart) {
+TEST_F(HeadlessRunner, SeedGivesTheSameSequenceAtEveryStart) {
     HeadlessOptions seeded;
     seeded.seed = 12345;
     const RunResult first = run_probe("world\n", seeded);
@@ -349,8 +356,7 @@ Picture read_png(const std::string& path) {
     return picture;
 }
 
-TEST(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
-    GameFolder folder;
+TEST_F(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
     std::filesystem::create_directory("shots");
     HeadlessOptions options;
     options.out_dir = "shots";
@@ -375,8 +381,7 @@ TEST(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
     EXPECT_NE(failed.err.find("screenshot: "), std::string::npos);
 }
 
-TEST(HeadlessRunner, TextShowsTheGridRowByRow) {
-    GameFolder folder;
+TEST_F(HeadlessRunner, TextShowsTheGridRowByRow) {
     const RunResult r = run_probe("text\ntext grid.txt\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = lines_of(r.out);
@@ -388,6 +393,20 @@ TEST(HeadlessRunner, TextShowsTheGridRowByRow) {
     std::string file_text = folder.read("grid.txt");
     EXPECT_EQ(file_text, r.out.substr(lines[0].size() + 1, file_text.size()));
     EXPECT_EQ(file_text.size(), 25u * 41);
+}
+
+// A script that cannot be read on is not a script that ended: a folder
+// opens as a stream, and its first read fails.
+TEST_F(HeadlessRunner, AScriptThatCannotBeReadEndsWithStatusTwo) {
+    for (const bool header : {true, false}) {
+        std::ifstream script(".", std::ios::binary);
+        ASSERT_TRUE(script.is_open());
+        std::ostringstream out, err;
+        HeadlessOptions options;
+        options.script_header = header;
+        EXPECT_EQ(run_headless(script, out, err, options, "A", probe_factory), 2) << header;
+        EXPECT_EQ(err.str(), "cannot read the script after line 0\n") << header;
+    }
 }
 
 // --- the executables
@@ -427,6 +446,38 @@ TEST(Launcher, HeadlessScriptFileRunsEachExecutableAtItsProgram) {
         EXPECT_EQ(r.status, 0) << program << r.err;
         EXPECT_TRUE(r.out.starts_with(std::string("started ") + program + "\n" + program + "\n")) << r.out;
     }
+}
+
+// Output that is lost is a failed run: each write to a full disk ends the
+// runner with status 2 and a message naming the file, and so does a script
+// that is a folder.
+TEST(Launcher, WritesThatFailAndUnreadableScriptsEndWithStatusTwo) {
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full";
+    GameFolder folder;
+    folder.write("s.txt", "run 5\ntext\n");
+    folder.write("text.txt", "run 5\ntext full\n");
+    std::filesystem::create_directory("scripts");
+    const std::string executable = std::string(VX_GAME_DIR) + "/VT_M";
+    // Command lines of a shell ($0 is the executable), which can also give
+    // the runner a full standard output.
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"\"$0\" --headless --script text.txt --out /dev", "text: cannot write /dev/full"},
+        {"\"$0\" --headless --script s.txt --record /dev/full", "VT_M: cannot write /dev/full"},
+        {"\"$0\" --headless --script s.txt --frame-hashes /dev/full", "VT_M: cannot write /dev/full"},
+        {"\"$0\" --headless --script s.txt >/dev/full", "cannot write the standard output"},
+        {"\"$0\" --headless --script scripts", "VT_M: cannot read script scripts"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = ChildProcess("/bin/sh", {"-c", std::string("exec ") + c.command, executable}).finish();
+        EXPECT_EQ(r.status, 2) << c.command << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.command << ": " << r.err;
+    }
+    // The same runs with room to write end well.
+    EXPECT_EQ(ChildProcess(executable, {"--headless", "--script", "s.txt", "--record", "r.txt"}).finish().status, 0);
 }
 
 TEST(Launcher, ScriptFromStandardInputIsAnsweredCommandByCommand) {

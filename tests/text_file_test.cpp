@@ -47,8 +47,7 @@ TEST_F(TextFileTest, ReadingPastTheEndIsFatalAndNamesTheFile) {
         file.read_number();
         ADD_FAILURE() << "read past the end";
     } catch (const FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find("SHORT.DAT"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("past end"), std::string::npos);
+        EXPECT_EQ(std::string(e.what()), "SHORT.DAT ends after line 1: a number is missing");
     }
 }
 

@@ -74,11 +74,21 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
     const fs::path folder = data_home / "vx";
     const std::vector<std::string> environment = {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + data_home.string(),
                                                   "ASAN_OPTIONS=detect_leaks=0"};
+    // Links planted where a copy could be made are never written through.
+    fs::create_directories(folder);
+    write_file(home.path() / "precious", "precious\n");
+    const std::vector<std::string> planted = {".VX.CFG.new", ".VX.CFG", ".PILOT.DAT.new"};
+    for (const std::string& name : planted) fs::create_symlink(home.path() / "precious", folder / name);
     RunResult run = ChildProcess(launcher.string(), {"--headless", "--script", "-"}, environment).finish();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "started VT_M\n");
     for (const std::string& name : data_files)
         EXPECT_EQ(read_file(folder / name), read_file(prefix.path() / "share/vx" / name)) << name;
+    EXPECT_EQ(read_file(home.path() / "precious"), "precious\n");
+    for (const std::string& name : planted) {
+        EXPECT_EQ(fs::read_symlink(folder / name), home.path() / "precious") << name;
+        fs::remove(folder / name);
+    }
 
     // Later runs keep what the player has: changed settings, a pilot and his
     // records; a file that went missing comes back.

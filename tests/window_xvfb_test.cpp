@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -198,8 +199,11 @@ std::filesystem::path picture_folder() {
     return folder;
 }
 
+// With the leak check of a sanitizer build on and the project's suppressions
+// of the system libraries: a session's status is the game's own.
 std::vector<std::string> game_environment(const XServer& x) {
-    return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1",
+            std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp"};
 }
 
 bool xvfb_tools_missing() { return !installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"); }
@@ -381,14 +385,27 @@ std::string window_named(const XServer& x, const std::string& name) {
 }
 
 // A fatal error is shown in the system's message box and on standard error,
-// and the game ends with status 1: when the box is answered, and when the
-// game is ended by a signal while the box is up (the box goes with it).
+// and the game ends with status 1: a damaged file or another copy of the
+// game running in the same folder, the box answered; and a signal while the
+// box is up (the box goes with the game).
 TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
     if (xvfb_tools_missing() || !installed("/usr/bin/xwininfo")) GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
-    for (const bool answered : {true, false}) {
-        SCOPED_TRACE(answered ? "answered" : "SIGTERM");
+    const struct {
+        bool other_copy, answered;
+        const char* named;
+    } cases[] = {{false, true, "VX.CFG"},
+                 {false, false, "VX.CFG"},
+                 {true, true, "The game is already running in this folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named + std::string(c.answered ? ", answered" : ", SIGTERM"));
         GameFolder folder;
-        folder.remove("VX.CFG");
+        std::optional<ChildProcess> first;
+        if (c.other_copy) {
+            first.emplace("VT_M", std::vector<std::string>{"--headless", "--script", "-"});
+            ASSERT_EQ(first->read_line(), "started VT_M");
+        } else {
+            folder.remove("VX.CFG");
+        }
         XServer x(1024, 768);
         ASSERT_TRUE(x.started());
         if (!box_font_served(x) && !installed("/usr/bin/zenity"))
@@ -396,12 +413,15 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
         ChildProcess game("VT_M", {}, game_environment(x));
         std::string box;
         ASSERT_TRUE(wait_for([&] { return !(box = window_named(x, "VX cannot go on")).empty(); }));
-        if (answered) x.xdotool({"key", "--window", box, "Return"});
+        if (c.answered) x.xdotool({"key", "--window", box, "Return"});
         else game.signal(SIGTERM);
         const RunResult end = game.finish({}, 30s);
         EXPECT_EQ(end.status, 1);
-        EXPECT_NE(end.err.find("VX.CFG"), std::string::npos) << end.err;
+        EXPECT_NE(end.err.find(c.named), std::string::npos) << end.err;
         EXPECT_TRUE(wait_for([&] { return window_named(x, "VX cannot go on").empty(); }, 5s));
+        if (first) {
+            EXPECT_EQ(first->finish("quit\n").status, 0);
+        }
     }
 }
 
