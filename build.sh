@@ -14,9 +14,10 @@ caller=$PWD
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
-# xfonts-base: the X core fonts that SDL's message box draws with.
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base sox clang
-    libclang-rt-14-dev)
+# xfonts-base: the X core fonts that SDL's message box draws with; openbox: a
+# window manager for the focus tests.
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base openbox
+    sox clang libclang-rt-14-dev)
 
 install_packages() {
     local missing=()

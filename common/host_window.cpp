@@ -191,10 +191,19 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
         SDL_Rect desktop{};
         if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = default_window_scale(desktop.w, desktop.h);
     }
+    int width = scale * plane_width, height = scale * plane_height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options_.placement && !options_.window_scale) {
+        width = std::max(options_.placement->width, 320);
+        height = std::max(options_.placement->height, 240);
+        if (options_.placement->x && options_.placement->y) {
+            x = *options_.placement->x;
+            y = *options_.placement->y;
+        }
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("VX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * plane_width,
-                               scale * plane_height, flags);
+    window_ = SDL_CreateWindow("VX", x, y, width, height, flags);
     // Vsync, unless frames are to run as fast as they can.
     if (window_) renderer_ = create_renderer(window_, options_.fps > 0);
     if (!renderer_) {
@@ -401,6 +410,17 @@ void WindowHost::draw_pointer(std::uint32_t* pixels, int pitch_pixels) const {
             pixels[static_cast<std::ptrdiff_t>(y) * pitch_pixels + x] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
         }
     }
+}
+
+WindowPlacement WindowHost::placement() const {
+    WindowPlacement p;
+    p.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    p.x = x;
+    p.y = y;
+    return p;
 }
 
 void WindowHost::toggle_fullscreen() {
@@ -765,7 +785,8 @@ void WindowHost::record_boundary(BoundaryKind kind) {
     if (recorder_) recorder_->boundary(kind, program_name_, clock_, input_state());
 }
 
-int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory) {
+int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory,
+               std::optional<WindowPlacement>* end) {
     std::unique_ptr<WindowHost> host;
     try {
         host = std::make_unique<WindowHost>(options);
@@ -773,7 +794,9 @@ int run_window(const WindowOptions& options, const std::string& first_program, c
         std::cerr << first_program << ": " << error.what() << '\n';
         return 1;
     }
-    return run_system(*host, first_program, factory);
+    const int status = run_system(*host, first_program, factory);
+    if (end) *end = host->placement();
+    return status;
 }
 
 }  // namespace vx

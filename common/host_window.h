@@ -29,6 +29,14 @@ namespace vx {
 
 class AudioMixer;
 
+// The window's state: full screen or not, and its size and place on the
+// desktop (no place: centred).
+struct WindowPlacement {
+    bool fullscreen = false;
+    int width = 0, height = 0;
+    std::optional<int> x, y;
+};
+
 struct WindowOptions {
     // Seed of the random generator at every program start; from the clock
     // when absent.
@@ -39,9 +47,11 @@ struct WindowOptions {
     std::ostream* frame_hashes = nullptr;
 
     bool fullscreen = false;
-    // The window starts at scale x 640 by scale x 480; by default the
-    // largest that fits the desktop.
+    // The window starts at scale x 640 by scale x 480; by default at the
+    // size and place the last run ended with, or else the largest scale that
+    // fits the desktop.
     std::optional<int> window_scale;
+    std::optional<WindowPlacement> placement;
     bool integer_scaling = false;
     // Unpaced combat frames a second at most; 0 for no limit (and no vsync).
     int fps = 35;
@@ -94,6 +104,8 @@ public:
     SDL_Window* window() const { return window_; }
     // Whether an audio device plays the sound.
     bool sound_open() const { return audio_device_ != 0; }
+    // The window's state now.
+    WindowPlacement placement() const;
     // Whether the mouse is captured for relative motion.
     bool mouse_captured() const { return mouse_captured_; }
     // Pictures presented so far (for checks).
@@ -208,7 +220,8 @@ std::string window_title(const std::string& program);
 
 // Runs the system from first_program in a window. Returns the exit status:
 // 0 when the system ends or the window is closed, 1 after a fatal error or
-// when no window can be opened.
-int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory);
+// when no window can be opened. `end` gets the window's state as it ended.
+int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory,
+               std::optional<WindowPlacement>* end = nullptr);
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_headless.h"
+#include "host_settings.h"
 #include "host_window.h"
 #include "options.h"
 #include "programs.h"
@@ -74,8 +75,23 @@ int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
     return vx::run_headless(*script, std::cout, std::cerr, headless, VX_FIRST_PROGRAM, vx::make_program);
 }
 
-int run_window_system(const vx::LaunchOptions& o, SessionFiles& files) {
+// The window with the host settings file under the command line's options;
+// the window's state is saved into the file as the game ends.
+int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o, SessionFiles& files) {
+    const std::string settings_path = o.config.value_or(vx::default_settings_path());
+    std::optional<vx::WindowPlacement> placement;
+    if (!settings_path.empty()) {
+        const vx::HostSettings settings = vx::load_host_settings(settings_path, std::cerr);
+        const bool scale_given = o.window_scale.has_value();
+        o = vx::parse_options(args, settings.options).options;
+        // A saved size beats the file's scale, not the command line's.
+        if (settings.placement && !scale_given) {
+            placement = settings.placement;
+            o.window_scale.reset();
+        }
+    }
     vx::WindowOptions window;
+    window.placement = placement;
     window.seed = o.seed;
     window.record = files.record_stream();
     window.frame_hashes = files.frame_hash_stream();
@@ -86,13 +102,17 @@ int run_window_system(const vx::LaunchOptions& o, SessionFiles& files) {
     window.pause_without_focus = o.pause_without_focus;
     window.mouse_speed = o.mouse_speed;
     window.sound = o.sound;
-    return vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program);
+    std::optional<vx::WindowPlacement> end;
+    const int status = vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program, &end);
+    if (end && !settings_path.empty()) vx::save_window_placement(settings_path, *end, std::cerr);
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const vx::ParsedOptions parsed = vx::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const vx::ParsedOptions parsed = vx::parse_options(args);
     if (!parsed.error.empty()) {
         std::cerr << VX_FIRST_PROGRAM << ": " << parsed.error << "\nTry " << VX_FIRST_PROGRAM << " --help\n";
         return 2;
@@ -104,7 +124,7 @@ int main(int argc, char** argv) {
     SessionFiles files;
     if (!files.open(parsed.options)) return 2;
     const int status = parsed.options.headless ? run_headless_system(parsed.options, files)
-                                               : run_window_system(parsed.options, files);
+                                               : run_window_system(args, parsed.options, files);
     // A session whose record was lost did not end as it should.
     return files.close(parsed.options) ? status : 2;
 }

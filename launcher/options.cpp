@@ -68,7 +68,12 @@ const std::vector<OptionEntry>& option_table() {
              o.sound = false;
              return std::string();
          }},
-        {"--headless", nullptr, "run without a window or sound, driven by a script",
+        {"--config", "FILE", "read and save the host settings in FILE instead of ~/.config/vx/vx.ini",
+         [](LaunchOptions& o, const std::string& v) {
+             o.config = v;
+             return std::string();
+         }},
+        {"--headless", nullptr, "run without a window or sound, driven by a script (no host settings file)",
          [](LaunchOptions& o, const std::string&) {
              o.headless = true;
              return std::string();
@@ -120,8 +125,15 @@ const char* program_role(const std::string& program) {
 
 }  // namespace
 
-ParsedOptions parse_options(const std::vector<std::string>& args) {
+std::string apply_option(LaunchOptions& options, const std::string& name, const std::string& value) {
+    for (const OptionEntry& s : option_table())
+        if (name == s.name) return s.apply(options, value);
+    return "unknown option: " + name;
+}
+
+ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOptions& base) {
     ParsedOptions parsed;
+    parsed.options = base;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const OptionEntry* entry = nullptr;
         for (const OptionEntry& s : option_table())

@@ -19,6 +19,9 @@ struct LaunchOptions {
     float mouse_speed = 1.0f;
     bool sound = true;
 
+    // Another host settings file than the default one.
+    std::optional<std::string> config;
+
     bool help = false;
     bool headless = false;
     // Script of the headless runner: a file, or "-" for standard input.
@@ -36,8 +39,13 @@ struct ParsedOptions {
     std::string error;
 };
 
-// Parses the arguments that follow the program name.
-ParsedOptions parse_options(const std::vector<std::string>& args);
+// Parses the arguments that follow the program name, over `base` (the
+// defaults, or what the host settings file holds).
+ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOptions& base = {});
+
+// Takes one option's value into `options` as the command line would; an
+// error text naming the option, empty when the value was good.
+std::string apply_option(LaunchOptions& options, const std::string& name, const std::string& value);
 
 // The --help text of the executable that starts at `program`.
 std::string usage_text(const std::string& program);

@@ -304,6 +304,73 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     EXPECT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
 }
 
+// The window's size and place chosen in one run are those of the next, kept
+// in the host settings file; --window-scale overrides them for its run.
+TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
+    if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    GameFolder folder;
+    const std::string config = (folder.path() / "vx.ini").string();
+    XServer x(1600, 1200);
+    ASSERT_TRUE(x.started());
+    const auto run = [&](const std::vector<std::string>& args, const std::function<void(const GameWindow&)>& act) {
+        std::vector<std::string> all = {"--config", config};
+        all.insert(all.end(), args.begin(), args.end());
+        ChildProcess game("VT_M", all, game_environment(x));
+        GameWindow window(x);
+        EXPECT_TRUE(window.found() && window.wait_for_program("VT_M"));
+        act(window);
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.finish().status, 0);
+    };
+    run({}, [&](const GameWindow& window) {
+        EXPECT_EQ(window.size(), std::make_pair(1280, 960));  // the largest scale that fits
+        x.xdotool({"windowsize", window.id(), "1000", "750"});
+        EXPECT_TRUE(wait_for([&] { return window.size() == std::make_pair(1000, 750); }));
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_NE(folder.read("vx.ini").find("\nwindow-width = 1000\nwindow-height = 750\n"), std::string::npos)
+        << folder.read("vx.ini");
+    run({}, [&](const GameWindow& window) { EXPECT_EQ(window.size(), std::make_pair(1000, 750)); });
+    run({"--window-scale", "1"}, [&](const GameWindow& window) { EXPECT_EQ(window.size(), std::make_pair(640, 480)); });
+}
+
+// Under a window manager, Alt+Tab away from combat and back leaves the mouse
+// captured: moving it steers at once, without a click to take it back. The
+// session's recording shows where the virtual pointer went.
+TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
+    if (xvfb_tools_missing() || !installed("/usr/bin/openbox") || !installed("/usr/bin/xmessage"))
+        GTEST_SKIP() << "Xvfb, xdotool, openbox or xmessage is not installed";
+    GameFolder folder;
+    folder.write("MISSION.DAT", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 1 \r\nREGULAR\r\n");
+    XServer x(1600, 1200);
+    ASSERT_TRUE(x.started());
+    ChildProcess window_manager("/usr/bin/openbox", {}, {"DISPLAY=" + x.display()});
+    ChildProcess other("/usr/bin/xmessage", {"-geometry", "300x100+0+0", "another window"}, {"DISPLAY=" + x.display()});
+    std::this_thread::sleep_for(1s);
+    const std::string recording = (folder.path() / "session.txt").string();
+    ChildProcess game("ZEK2", {"--record", recording}, game_environment(x));
+    GameWindow window(x);
+    ASSERT_TRUE(window.found() && window.wait_for_program("ZEK2"));
+    const auto active = [&] { return first_line(x.xdotool({"getactivewindow"})); };
+    x.xdotool({"windowactivate", "--sync", window.id()});
+    ASSERT_TRUE(wait_for([&] { return active() == window.id(); }));
+    std::this_thread::sleep_for(500ms);
+    x.xdotool({"key", "alt+Tab"});
+    ASSERT_TRUE(wait_for([&] { return active() != window.id(); })) << "Alt+Tab did not leave the game";
+    std::this_thread::sleep_for(500ms);
+    x.xdotool({"key", "alt+Tab"});
+    ASSERT_TRUE(wait_for([&] { return active() == window.id(); })) << "Alt+Tab did not come back";
+    std::this_thread::sleep_for(500ms);
+    x.xdotool({"mousemove_relative", "--", "0", "40"});
+    std::this_thread::sleep_for(500ms);
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.finish().status, 0);
+    other.signal(SIGTERM);
+    window_manager.signal(SIGTERM);
+    // The virtual pointer starts at the centre; only the last move went down.
+    EXPECT_NE(folder.read("session.txt").find("\npointer 320 280\n"), std::string::npos) << folder.read("session.txt");
+}
+
 // The pixels that differ between two pictures of the same size.
 std::vector<std::pair<int, int>> differing(const Picture& a, const Picture& b) {
     std::vector<std::pair<int, int>> points;
