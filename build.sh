@@ -14,9 +14,11 @@ caller=$PWD
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
-# xfonts-base: the X core fonts that SDL's message box draws with.
+# xfonts-base: the X core fonts that SDL's message box draws with. The checkers
+# of the installed desktop entry, metainfo and manual page: desktop-file-utils,
+# appstream, man-db with groff-base.
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base sox clang
-    libclang-rt-14-dev)
+    libclang-rt-14-dev desktop-file-utils appstream man-db groff-base)
 
 install_packages() {
     local missing=()
