@@ -15,9 +15,11 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
 # xfonts-base: the X core fonts that SDL's message box draws with; openbox: a
-# window manager for the focus tests.
+# window manager for the focus tests. The checkers of the installed desktop
+# entry, metainfo and manual page: desktop-file-utils, appstream, man-db with
+# groff-base.
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base openbox
-    sox clang libclang-rt-14-dev)
+    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base)
 
 install_packages() {
     local missing=()

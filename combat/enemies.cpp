@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "combat.h"
+#include "craft_pictures.h"
 #include "rounding.h"
 
 namespace vx {
@@ -183,36 +184,14 @@ void Combat::draw_enemy_fighter(float x, float y, float vx, float vy, float s) {
     draw_craft_body(x, y, vx, vy, s, false);
 }
 
-// A blue fan behind the craft, pointing against its motion; the colour falls
-// from 15 by 4/size a line, but not below `dimmest`.
 void Combat::draw_exhaust(float x, float y, float vx, float vy, float s, float dimmest) {
-    float c = 15;
-    for (float k = 0; k <= s / 4; k += 1) {
-        screen.draw_line(x - vx - k, y - vy, x - 1.5f * vx, y - 1.5f * vy, c);
-        screen.draw_line(x - vx + k, y - vy, x - 1.5f * vx, y - 1.5f * vy, c);
-        c = c - 4 / s;
-        if (c < dimmest) c = dimmest;
-    }
+    exhaust_lines(x, y, vx, vy, s, dimmest,
+                  [&](float x1, float y1, float x2, float y2, float c) { screen.draw_line(x1, y1, x2, y2, c); });
 }
 
-// Wings spreading to the size on either side of the nose, shaded from grey 5
-// and 3 at the centre to 0 at the tips. The nose is a point, or with
-// `nose_bar` a bar that widens by a tenth a line.
 void Combat::draw_craft_body(float x, float y, float vx, float vy, float s, bool nose_bar) {
-    float c1 = 3;
-    float c2 = 5;
-    const float tail = static_cast<float>(round_even(x - vx));
-    for (float k = 0; k <= s; k += 1) {
-        const float nose = nose_bar ? k / 10 : 0;
-        screen.draw_line(x + vx - nose, y + vy, x - k / 4, y, c1);
-        screen.draw_line(x - k / 4, y, tail - k, y - vy / 1.5f, c2);
-        screen.draw_line_to(tail - k / 4, y - vy - 1, c2);
-        screen.draw_line(x + vx + nose, y + vy, x + k / 4, y, c1);
-        screen.draw_line(x + k / 4, y, tail + k, y - vy / 1.5f, c2);
-        screen.draw_line_to(tail + k / 4, y - vy - 1, c2);
-        c2 = c2 - 5 / s;
-        c1 = c1 - 0.67f * 5 / s;
-    }
+    craft_body_lines(x, y, vx, vy, s, nose_bar,
+                     [&](float x1, float y1, float x2, float y2, float c) { screen.draw_line(x1, y1, x2, y2, c); });
 }
 
 // Nested diamonds, brightest at the centre.

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "combat.h"
+#include "craft_pictures.h"
 #include "mission_file.h"
 #include "settings.h"
 #include "text_file.h"
@@ -53,16 +54,10 @@ void Combat::start_up() {
 }
 
 void Combat::set_combat_palette() {
-    for (int entry = 0; entry <= 5; ++entry) screen.set_palette_rgb(entry, 12 * entry, 12 * entry, 12 * entry);
-    for (int entry = 6; entry <= 10; ++entry) {
-        const int cyan = 16 + 11 * (entry - 6);
-        screen.set_palette_rgb(entry, 0, cyan, cyan);
+    for (int entry = 0; entry < 16; ++entry) {
+        const Rgb6& c = combat_palette[static_cast<std::size_t>(entry)];
+        screen.set_palette_rgb(entry, c.r, c.g, c.b);
     }
-    screen.set_palette_rgb(11, 0, 60, 1);
-    screen.set_palette_rgb(12, 30, 0, 0);
-    screen.set_palette_rgb(13, 60, 0, 0);
-    screen.set_palette_rgb(14, 0, 0, 40);
-    screen.set_palette_rgb(15, 0, 0, 63);
 }
 
 bool Combat::run_frame() {

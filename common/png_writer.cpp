@@ -14,10 +14,6 @@
 
 namespace vx {
 
-std::uint8_t component_8bit(int component) {
-    return static_cast<std::uint8_t>(round_clamped(component * 255.0 / 63.0, 0, 255));
-}
-
 namespace {
 
 // The surface at its own size as an 8-bit palette picture for libpng.

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "rounding.h"
 #include "surface.h"
 
 namespace vx {
 
 // A 6-bit palette component (0..63) as an 8-bit one: c * 255 / 63, rounded.
-std::uint8_t component_8bit(int component);
+inline std::uint8_t component_8bit(int component) {
+    return static_cast<std::uint8_t>(round_clamped(component * 255.0 / 63.0, 0, 255));
+}
 
 // Writes the visible surface at its own pixel size as an 8-bit palette PNG
 // holding the surface's 256 palette entries. Returns an empty text on

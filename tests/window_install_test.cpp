@@ -1,16 +1,22 @@
 // The installed game: `cmake --install` into a fresh prefix, then the
-// launcher makes the player's game folder and starts VT_M in it.
+// launcher makes the player's game folder and starts VT_M in it; the
+// desktop entry, metainfo, manual page and icons pass their checks.
+#include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "test_support.h"
+#include "window_icon.h"
 
 namespace vx {
 namespace {
@@ -46,14 +52,18 @@ void write_file(const fs::path& path, const std::string& text) {
 
 bool executable(const fs::path& path) { return access(path.c_str(), X_OK) == 0; }
 
+// `cmake --install` of this build into `prefix`.
+RunResult install(const fs::path& prefix) {
+    const fs::path build = fs::path(VX_GAME_DIR).parent_path();
+    return ChildProcess("/usr/bin/env", {"cmake", "--install", build.string(), "--prefix", prefix.string()}).finish();
+}
+
 const std::vector<std::string> data_files = {"VX.CFG",       "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx",
                                              "S.WAV",        "AFT.WAV",   "REV.WAV",     "EXP.WAV"};
 
 TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles) {
     TemporaryFolder prefix, home;
-    const fs::path build = fs::path(VX_GAME_DIR).parent_path();
-    const RunResult installed =
-        ChildProcess("/usr/bin/env", {"cmake", "--install", build.string(), "--prefix", prefix.path().string()}).finish();
+    const RunResult installed = install(prefix.path());
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
 
     for (const char* program : {"VT_M", "VX_M", "ZEK2", "ZEK_D"})
@@ -114,6 +124,117 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
               .finish();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(home.path() / ".local/share/vx/VX.CFG"));
+}
+
+// An installed icon read back as 0xAARRGGBB pixels, with its size.
+struct IconPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+    std::string error;
+};
+
+IconPicture read_icon(const fs::path& path) {
+    IconPicture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        picture.error = image.message;
+        return picture;
+    }
+    image.format = PNG_FORMAT_ARGB;
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        picture.error = image.message;
+        png_image_free(&image);
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
+        picture.argb.push_back(static_cast<std::uint32_t>(bytes[i]) << 24 | static_cast<std::uint32_t>(bytes[i + 1]) << 16 |
+                               static_cast<std::uint32_t>(bytes[i + 2]) << 8 | bytes[i + 3]);
+    return picture;
+}
+
+// The icon at every size in the hicolor theme and as an SVG: square, its
+// corners clear of the rounded square, its middle opaque with the craft's
+// light grey in it; the window's compiled-in picture is the 64-pixel one.
+TEST(Install, IconsAtEverySizeAndTheWindowsPictureIsTheSixtyFourPixelOne) {
+    TemporaryFolder prefix;
+    const RunResult installed = install(prefix.path());
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const fs::path theme = prefix.path() / "share/icons/hicolor";
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const IconPicture icon = read_icon(theme / name / "apps/vx.png");
+        ASSERT_EQ(icon.error, "") << name;
+        ASSERT_EQ(icon.width, size) << name;
+        ASSERT_EQ(icon.height, size) << name;
+        const auto at = [&](int x, int y) { return icon.argb[static_cast<std::size_t>(y * size + x)]; };
+        EXPECT_EQ(at(0, 0) >> 24, 0u) << name;
+        EXPECT_EQ(at(size - 1, size - 1) >> 24, 0u) << name;
+        EXPECT_EQ(at(size / 2, size / 2) >> 24, 255u) << name;
+        const bool light_grey = std::any_of(icon.argb.begin(), icon.argb.end(), [](std::uint32_t p) {
+            const std::uint32_t r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+            return r == g && g == b && r >= 160;
+        });
+        EXPECT_TRUE(light_grey) << name;
+        if (size == window_icon_size) {
+            const std::vector<std::uint32_t> window(window_icon_argb, window_icon_argb + size * size);
+            EXPECT_EQ(icon.argb, window);
+        }
+    }
+    const std::string svg = read_file(theme / "scalable/apps/vx.svg");
+    EXPECT_TRUE(svg.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\"")) << svg.substr(0, 200);
+    EXPECT_NE(svg.find("<path d=\"M"), std::string::npos);
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
+}
+
+// Where a checker is missing the test says so and skips.
+std::string missing_checkers() {
+    std::string missing;
+    for (const char* checker : {"/usr/bin/desktop-file-validate", "/usr/bin/appstreamcli", "/usr/bin/man"})
+        if (!executable(checker)) missing += std::string(missing.empty() ? "" : ", ") + checker;
+    return missing;
+}
+
+// The desktop entry names the icon and the window's class, the metainfo
+// points at the entry, and each passes its own checker without a word; the
+// manual page formats without a warning.
+TEST(Install, DesktopEntryMetainfoAndManualPagePassTheirCheckers) {
+    if (const std::string missing = missing_checkers(); !missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    TemporaryFolder prefix;
+    const RunResult installed = install(prefix.path());
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const fs::path share = prefix.path() / "share";
+
+    const fs::path entry = share / "applications/vx.desktop";
+    const std::string desktop = read_file(entry);
+    EXPECT_NE(desktop.find("\nIcon=vx\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("\nStartupWMClass=vx\n"), std::string::npos) << desktop;
+    RunResult checked = ChildProcess("/usr/bin/desktop-file-validate", {entry.string()}).finish();
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out + checked.err, "");
+
+    const fs::path metainfo = share / "metainfo/internal.vx.vx.metainfo.xml";
+    const std::string meta = read_file(metainfo);
+    EXPECT_NE(meta.find("<launchable type=\"desktop-id\">vx.desktop</launchable>"), std::string::npos);
+    EXPECT_EQ(meta.find("<screenshot"), std::string::npos);
+    EXPECT_NE(meta.find("<project_license>MIT</project_license>"), std::string::npos);
+    // validate-tree also finds the desktop entry the metainfo launches.
+    for (const auto& args : {std::vector<std::string>{"validate", "--no-net", metainfo.string()},
+                             std::vector<std::string>{"validate-tree", "--no-net", prefix.path().string()}}) {
+        checked = ChildProcess("/usr/bin/appstreamcli", args).finish();
+        EXPECT_EQ(checked.status, 0) << args[0] << ":\n" << checked.out << checked.err;
+        EXPECT_EQ(checked.out.find("W: "), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("E: "), std::string::npos) << checked.out;
+    }
+
+    checked = ChildProcess("/usr/bin/man", {"--warnings", "-l", (share / "man/man6/vx.6").string()}).finish();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.err, "");
+    EXPECT_NE(checked.out.find("XDG_DATA_HOME"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("vx.ini"), std::string::npos) << checked.out;
 }
 
 }  // namespace
