@@ -26,6 +26,7 @@
 #include "host_environment.h"
 #include "png_writer.h"
 #include "present.h"
+#include "window_icon.h"
 #include "rounding.h"
 #include "session_record.h"
 #include "window_input.h"
@@ -123,6 +124,16 @@ void set_window_title(SDL_Window* window, const std::string& title) {
     if (utf8) std::setlocale(LC_CTYPE, previous.c_str());
 }
 
+// The game's icon, for the desktop's task bar and window list.
+void set_window_icon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(window_icon_argb),
+                                                           window_icon_size, window_icon_size, 32,
+                                                           window_icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 // --- the fatal-error path's signals
 
 // Set while a fatal error is shown; read by the fork handler.
@@ -216,6 +227,7 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     keep_graphics_drivers_loaded();
 #endif
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    set_window_icon(window_);
     texture_low_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
     texture_high_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
     for (SDL_Texture* t : {texture_low_, texture_high_})

@@ -320,9 +320,16 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
         EXPECT_TRUE(window.found() && window.wait_for_program("VT_M"));
         act(window);
         game.signal(SIGTERM);
-        EXPECT_EQ(game.finish().status, 0);
+        const RunResult end = game.finish();
+        EXPECT_EQ(end.status, 0) << end.err;
     };
     run({}, [&](const GameWindow& window) {
+        // The class the desktop entry names, and the game's icon.
+        if (installed("/usr/bin/xprop")) {
+            const std::string properties = x.run("/usr/bin/xprop", {"-id", window.id(), "WM_CLASS", "_NET_WM_ICON"});
+            EXPECT_NE(properties.find("WM_CLASS(STRING) = \"vx\", \"vx\""), std::string::npos) << properties;
+            EXPECT_NE(properties.find("Icon (64 x 64)"), std::string::npos) << properties.substr(0, 200);
+        }
         EXPECT_EQ(window.size(), std::make_pair(1280, 960));  // the largest scale that fits
         x.xdotool({"windowsize", window.id(), "1000", "750"});
         EXPECT_TRUE(wait_for([&] { return window.size() == std::make_pair(1000, 750); }));
