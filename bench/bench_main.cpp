@@ -4,16 +4,23 @@
 // lowest of its repetitions (--benchmark_repetitions), the one least
 // disturbed by whatever else the machine was doing. A figure whose
 // benchmark could not run says why.
+//
+//   vx_bench --minimal-sdl-loop 640x480|320x200 RATE
+// runs only the minimal SDL loop, for its CPU share (window_share_bench).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host.h"
+#include "minimal_sdl_loop.h"
 
 namespace {
 
@@ -254,6 +261,9 @@ void print_summary(const SummaryReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--minimal-sdl-loop") == 0)
+        return run_minimal_sdl_loop(std::strcmp(argv[2], "320x200") == 0 ? vx::ScreenMode::low : vx::ScreenMode::high,
+                                    std::atof(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
