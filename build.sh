@@ -4,9 +4,10 @@
 #   ./build.sh test   build everything with the sanitizers and run all tests
 #   ./build.sh update-recordings   replay tests/recordings and take their
 #                     frames as the expected hashes (after a meant change)
-#   ./build.sh bench  build the benchmarks optimised, run them and print the
-#                     figures beside their comparisons (extra arguments go to
-#                     the benchmark program, e.g. --benchmark_filter=present)
+#   ./build.sh bench  build the benchmarks optimised, run them (the game's
+#                     window under Xvfb among them) and print the figures
+#                     beside their comparisons (extra arguments go to the
+#                     benchmark program, e.g. --benchmark_filter=present)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
