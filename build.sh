@@ -6,9 +6,10 @@
 #                     frames as the expected hashes (after a meant change)
 #   ./build.sh update-golden   take the key screens of those replays as the
 #                     golden pictures of tests/golden (after a meant change)
-#   ./build.sh bench  build the benchmarks optimised, run them and print the
-#                     figures beside their comparisons (extra arguments go to
-#                     the benchmark program, e.g. --benchmark_filter=present)
+#   ./build.sh bench  build the benchmarks optimised, run them (the game's
+#                     window under Xvfb among them) and print the figures
+#                     beside their comparisons (extra arguments go to the
+#                     benchmark program, e.g. --benchmark_filter=present)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail

@@ -2,6 +2,8 @@
 // A game executable running as a child process with pipes on its standard
 // input and output, for benchmarks that steer the headless runner from
 // outside and measure the process.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,17 +19,21 @@ extern char** environ;
 
 class ChildProcess {
 public:
-    ChildProcess(const std::string& path, const std::vector<std::string>& args) {
+    // quiet: the child's standard error goes nowhere (instead of to ours).
+    ChildProcess(const std::string& path, const std::vector<std::string>& args, bool quiet = false) {
         // A child that ends early must not end this process on a write.
-        signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGPIPE, SIG_IGN);
+        // Closed on exec, so that no other child holds this one's pipes
+        // open; the copies on the child's standard streams stay open.
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> words = {path};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -61,8 +67,9 @@ public:
     }
 
     // The next line of standard output without its line end; nullopt at
-    // the end of the output.
-    std::optional<std::string> read_line() {
+    // the end of the output, or when nothing comes for timeout_ms
+    // (none: wait for as long as it takes).
+    std::optional<std::string> read_line(int timeout_ms = -1) {
         for (;;) {
             const std::size_t end = buffer_.find('\n');
             if (end != std::string::npos) {
@@ -70,11 +77,18 @@ public:
                 buffer_.erase(0, end + 1);
                 return line;
             }
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, timeout_ms) <= 0) return std::nullopt;
             char chunk[65536];
             const ssize_t n = read(out_, chunk, sizeof chunk);
             if (n <= 0) return std::nullopt;
             buffer_.append(chunk, static_cast<std::size_t>(n));
         }
+    }
+
+    pid_t pid() const { return pid_; }
+    void signal(int signal_number) const {
+        if (pid_ > 0) kill(pid_, signal_number);
     }
 
     // Closes standard input, waits for the exit and returns the child's

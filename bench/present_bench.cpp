@@ -9,42 +9,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
-#include "bench_game_folder.h"
-#include "combat.h"
-#include "combat_bench_folder.h"
-#include "host_headless.h"
+#include "game_frames.h"
 #include "present.h"
-#include "programs.h"
 #include "random.h"
 #include "surface.h"
-#include "worst_case_fight.h"
 
 namespace {
-
-vx::Surface fight_frame() {
-    BenchCombat bench(worst_case_mission);
-    for (int frame = 0; frame < 3; ++frame) {
-        set_worst_case_fight(bench.combat.world);
-        bench.combat.run_frame();
-    }
-    return bench.host.surface();
-}
-
-vx::Surface mission_preparation_frame() {
-    GameFolderCopy folder;
-    std::istringstream script("run 10\nquit\n");
-    std::ostringstream out, err;
-    vx::HeadlessHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});
-    vx::run_system(host, "VX_M", vx::make_program);
-    return host.surface();
-}
-
-vx::Surface game_frame(vx::ScreenMode mode) {
-    return mode == vx::ScreenMode::high ? fight_frame() : mission_preparation_frame();
-}
 
 // A busy picture: lines of every colour of the mode over the whole surface,
 // colours side by side at random (the game's screens have runs and ramps).
@@ -78,7 +50,7 @@ BENCHMARK_CAPTURE(present_convert, 320x200, vx::ScreenMode::low);
 void present_convert_kernel(benchmark::State& state, vx::ScreenMode mode, vx::PresentKernel kernel) {
     const std::vector<vx::PresentKernel> kernels = vx::present_kernels();
     if (std::find(kernels.begin(), kernels.end(), kernel) == kernels.end()) {
-        state.SkipWithError("this CPU does not run this kernel");
+        state.SkipWithError("skipped: this CPU does not run this kernel");
         return;
     }
     const vx::Surface surface = game_frame(mode);

@@ -7,10 +7,21 @@
 // The mission it is fought in: three wingmen, one waypoint of ten craft.
 inline constexpr const char* worst_case_mission = " 3 \r\n 1 \r\n 10 \r\n 0 \r\nREGULAR\r\n";
 
+// How fast the ten fighters fly.
+enum class FighterPace {
+    // A slow drift (3, -2 pixels a frame).
+    drifting,
+    // The velocity limit at size 110, on the afterburner: a frame clamps
+    // each component to +-55, and a fighter larger than 50 in the near
+    // region leaves the frame with vx x 1.05 and vy x 1.2, so it carries
+    // |vx| 57.75 and |vy| 66 into the next frame's erase box and picture.
+    at_limit,
+};
+
 // Puts the fight back into its heaviest state: every frame would otherwise
 // thin it out (shots burn out, sparks fade, craft fly off and fall behind).
-inline void set_worst_case_fight(vx::World& w) {
-    w.speed = w.target_speed = 1000;
+inline void set_worst_case_fight(vx::World& w, FighterPace pace = FighterPace::drifting) {
+    w.speed = w.target_speed = pace == FighterPace::at_limit ? 5000 : 1000;
     w.fuel = 30;
     w.shields = 30;
     w.waypoint_distance = 60000;
@@ -30,8 +41,16 @@ inline void set_worst_case_fight(vx::World& w) {
         w.enemy_hp[i] = 15;
         w.enemy_x[i] = 40 + 56 * f;
         w.enemy_y[i] = 60 + 30 * f;
-        w.enemy_vx[i] = 3;
-        w.enemy_vy[i] = -2;
+        if (pace == FighterPace::drifting) {
+            w.enemy_vx[i] = 3;
+            w.enemy_vy[i] = -2;
+        } else {
+            // Every other one the other way, so that all ten stay on the
+            // screen after their move.
+            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+            w.enemy_vx[i] = sign * 55 * 1.05f;
+            w.enemy_vy[i] = -sign * 55 * 1.2f;
+        }
         w.enemy_size[i] = 110;
         w.enemy_fire_delay[i] = 2;
     }

@@ -271,9 +271,17 @@ void Surface::fill_box(float x1, float y1, float x2, float y2, float colour) {
     ++changes_;
     current_colour_ = to_colour(colour);
     const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    // Clipped once; then every row is one run.
     const int top = std::max(std::min(a.y, b.y), view_y1_);
     const int bottom = std::min(std::max(a.y, b.y), view_y2_);
-    for (int y = top; y <= bottom; ++y) span(a.x, b.x, y, current_colour_);
+    const int left = std::max(std::min(a.x, b.x), view_x1_);
+    const int right = std::min(std::max(a.x, b.x), view_x2_);
+    if (left <= right && top <= bottom) {
+        const auto c = static_cast<std::uint8_t>(current_colour_);
+        const auto count = static_cast<std::size_t>(right - left + 1);
+        std::uint8_t* p = pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left;
+        for (int y = top; y <= bottom; ++y, p += width_) fill_run(p, c, count);
+    }
     current_x_ = x2;
     current_y_ = y2;
 }

@@ -168,6 +168,32 @@ TEST(Surface, FillBoxCornersInAnyOrderFillTheSameRectangle) {
     }
 }
 
+// A box fills exactly its overlap with the viewport: cut on each side, in
+// any corner order, or nothing when they do not meet.
+TEST(Surface, FillBoxFillsItsOverlapWithTheViewport) {
+    const struct {
+        float x1, y1, x2, y2;
+        int left, top, right, bottom;  // the filled rectangle; left > right for none
+    } cases[] = {
+        {50, 50, 60, 70, 50, 50, 60, 70},       // inside
+        {20, 100, 60, 200, 40, 100, 60, 120},   // cut left and below
+        {200, 30, 100, 90, 100, 40, 120, 90},   // cut right and above, corners swapped
+        {0, 0, 639, 479, 40, 40, 120, 120},     // over all of it
+        {10, 50, 39, 60, 1, 0, 0, 0},           // just left of it
+        {50, 121, 60, 300, 1, 0, 0, 0},         // just below it
+        {120, 120, 130, 130, 120, 120, 120, 120},  // one corner pixel
+    };
+    for (const auto& c : cases) {
+        Surface s;
+        s.set_viewport(40, 40, 120, 120);
+        s.fill_box(c.x1, c.y1, c.x2, c.y2, 9);
+        std::set<Pixel> expected;
+        for (int y = c.top; y <= c.bottom && c.left <= c.right; ++y)
+            for (int x = c.left; x <= c.right; ++x) expected.insert({x, y});
+        EXPECT_EQ(lit(s), expected) << c.x1 << " " << c.y1 << " " << c.x2 << " " << c.y2;
+    }
+}
+
 TEST(Surface, PathBR5D5MovesThenDrawsDown) {
     Surface s;
     s.plot_pixel(0, 0, 14);  // the start point and the drawing colour
