@@ -7,7 +7,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "host_environment.h"
 #include "png_writer.h"
 
 namespace vx {
@@ -79,44 +78,19 @@ std::string key_text(const std::vector<std::string>& words) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream& err, HeadlessOptions options)
-    : script_(script), out_(out), err_(err), options_(std::move(options)), clock_(options_.start_ticks) {
+    : SessionHost({options.seed, options.record, options.frame_hashes}), script_(script), out_(out), err_(err),
+      options_(std::move(options)), clock_(options_.start_ticks) {
     if (options_.script_header) take_header();
     header_done_ = true;
-    if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
-    if (options_.record) recorder_.emplace(*options_.record, keys_, clock_.ticks());
-}
-
-std::int64_t HeadlessHost::clock_ticks() { return clock_.ticks(); }
-
-void HeadlessHost::wait_tick() { boundary(BoundaryKind::tick); }
-
-void HeadlessHost::frame_boundary() { boundary(BoundaryKind::frame); }
-
-MouseReading HeadlessHost::mouse() {
-    if (pointer_on_plane_) return plane_pointer_reading(pointer_x_, pointer_y_, buttons_, surface_, pointer_reading_now());
-    return {pointer_x_, pointer_y_, buttons_};
+    start_session();
 }
 
 // The pointer goes to the middle of the plane, where the window host puts
-// it too: the same reading in either mode.
-void HeadlessHost::reset_pointer() {
+// it too.
+void HeadlessHost::centre_pointer() {
     pointer_on_plane_ = true;
-    pointer_at_reset_ = true;
     pointer_x_ = pointer_reset_x;
     pointer_y_ = pointer_reset_y;
-    if (recorder_) recorder_->pointer_reset();
-}
-
-int HeadlessHost::joystick_axis(int n) { return n >= 0 && n < 4 ? axes_[static_cast<std::size_t>(n)] : 0; }
-
-bool HeadlessHost::joystick_button(int n) {
-    switch (n) {
-    case 0: return std::exchange(button_latched_[0], false);
-    case 1: return button_held_[0];
-    case 4: return std::exchange(button_latched_[1], false);
-    case 5: return button_held_[1];
-    default: return false;
-    }
 }
 
 void HeadlessHost::fm_effect_started(int effect) { sound_events_.push_back("fm " + std::to_string(effect)); }
@@ -129,45 +103,29 @@ void HeadlessHost::play_samples(const std::string& name, int requested_rate, dou
     samples_playing_ = true;
 }
 
-std::string HeadlessHost::blaster() {
-    const std::string text = blaster_ ? *blaster_ : blaster_from_environment();
-    if (recorder_) recorder_->blaster_read(text);
-    return text;
-}
+std::uint32_t HeadlessHost::seed_from_clock() { return static_cast<std::uint32_t>(clock_ticks()) * 2654435761u; }
 
-std::uint32_t HeadlessHost::random_seed() {
-    const std::uint32_t seed = options_.seed ? *options_.seed : static_cast<std::uint32_t>(clock_ticks()) * 2654435761u;
-    if (recorder_) recorder_->seed_read(seed);
-    return seed;
-}
-
-void HeadlessHost::program_started(const std::string& name, const Program& program) {
-    program_name_ = name;
-    program_ = &program;
-    out_ << "started " << name << '\n' << std::flush;
-}
+void HeadlessHost::program_starting(const std::string& name) { out_ << "started " << name << '\n' << std::flush; }
 
 void HeadlessHost::show_fatal(const std::string& message) { err_ << message << '\n' << std::flush; }
 
 // --- the script
 
-void HeadlessHost::boundary(BoundaryKind kind) {
+void HeadlessHost::reach_boundary(BoundaryKind kind) {
     clock_.advance(kind);
     ++boundaries_;
-    if (frame_hashes_) frame_hashes_->boundary(program_name_, surface_);
     if (commands_due()) take_commands();
-    if (recorder_) recorder_->boundary(kind, program_name_, clock_.ticks(), input_state());
 }
 
 bool HeadlessHost::commands_due() {
     if (until_program_) {
-        if (program_name_ == *until_program_) {
+        if (program_name() == *until_program_) {
             until_program_.reset();
             run_left_ = 0;
             return true;
         }
         if (--run_left_ > 0) return false;
-        script_error("until " + *until_program_ + ": still running " + program_name_);
+        script_error("until " + *until_program_ + ": still running " + program_name());
     }
     return run_left_ == 0 || --run_left_ == 0;
 }
@@ -186,9 +144,7 @@ void HeadlessHost::take_header() {
     if (script_.bad()) script_failed();
 }
 
-InputState HeadlessHost::input_state() const {
-    return {pointer_on_plane_, pointer_x_, pointer_y_, buttons_, axes_, button_held_};
-}
+InputState HeadlessHost::input() { return {pointer_on_plane_, pointer_x_, pointer_y_, buttons_, axes_, button_held_}; }
 
 void HeadlessHost::take_commands() {
     for (;;) {
@@ -246,8 +202,8 @@ bool HeadlessHost::command(const std::string& line) {
     if (name == "until") {
         if (words.size() != 2 && words.size() != 3) script_error("until: wrong number of arguments");
         const int limit = words.size() == 3 ? integer(2, 0, big) : 10000;
-        if (program_name_ == words[1]) return false;
-        if (limit == 0) script_error("until " + words[1] + ": still running " + program_name_);
+        if (program_name() == words[1]) return false;
+        if (limit == 0) script_error("until " + words[1] + ": still running " + program_name());
         until_program_ = words[1];
         run_left_ = limit;
         return true;
@@ -298,8 +254,7 @@ bool HeadlessHost::command(const std::string& line) {
             // press not yet asked for is forgotten.
             axes_ = {};
             button_held_ = {};
-            button_latched_[0] = button_latched_[1] = false;
-            if (recorder_) recorder_->joystick_presses_forgotten();
+            forget_joystick_presses();
             return false;
         }
         if (words.size() != 3 && words.size() != 5) script_error("joystick: wrong number of arguments");
@@ -311,8 +266,7 @@ bool HeadlessHost::command(const std::string& line) {
         const int n = integer(1, 1, 2) - 1;
         if (words[2] == "down") {
             button_held_[static_cast<std::size_t>(n)] = true;
-            button_latched_[n] = true;
-            if (recorder_) recorder_->joystick_pressed(n + 1);
+            joystick_pressed(n);
         } else if (words[2] == "up") {
             button_held_[static_cast<std::size_t>(n)] = false;
         } else {
@@ -333,17 +287,17 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "seed") {
         need(2);
-        options_.seed = static_cast<std::uint32_t>(number(1, 0, 0xFFFFFFFF));
+        set_seed(static_cast<std::uint32_t>(number(1, 0, 0xFFFFFFFF)));
         return false;
     }
     if (name == "blaster") {
-        blaster_ = argument_text(text);
+        set_blaster(argument_text(text));
         return false;
     }
     if (name == "blaster-codes") {
         std::string codes;
         for (std::size_t i = 1; i < words.size(); ++i) codes += static_cast<char>(integer(i, 1, 255));
-        blaster_ = codes;
+        set_blaster(codes);
         return false;
     }
     if (name == "screenshot") {
@@ -369,7 +323,7 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "world") {
         need(1);
-        if (program_) program_->dump_world(out_);
+        if (program()) program()->dump_world(out_);
         out_ << ".\n";
         return false;
     }
@@ -381,12 +335,12 @@ bool HeadlessHost::command(const std::string& line) {
     }
     if (name == "program") {
         need(1);
-        out_ << program_name_ << '\n';
+        out_ << program_name() << '\n';
         return false;
     }
     if (name == "expect") {
         need(2);
-        if (program_name_ != words[1]) script_error("expect " + words[1] + ": running " + program_name_);
+        if (program_name() != words[1]) script_error("expect " + words[1] + ": running " + program_name());
         return false;
     }
     if (name == "quit") {
