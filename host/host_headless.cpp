@@ -75,7 +75,47 @@ std::string key_text(const std::vector<std::string>& words) {
     return {};
 }
 
+// A script line that cannot be carried out, with the message that says why.
+struct ScriptError {
+    std::string message;
+};
+
+constexpr int big = 1'000'000'000;
+// The most arguments of a command that takes any number.
+constexpr std::size_t any_count = static_cast<std::size_t>(-1);
+
 }  // namespace
+
+// One script line being carried out: its words without the comment, and
+// readers of its arguments that reject a bad one, naming the command.
+class ScriptLine {
+public:
+    explicit ScriptLine(const std::string& line) : text_(strip_comment(line)), words_(split_words(text_)) {}
+
+    bool empty() const { return words_.empty(); }
+    const std::string& name() const { return words_[0]; }
+    std::size_t arguments() const { return words_.size() - 1; }
+    // Word i of the line: 0 the command, 1 its first argument.
+    const std::string& word(std::size_t i) const { return words_[i]; }
+    const std::vector<std::string>& words() const { return words_; }
+    // The text after the command word and the blanks that follow it.
+    std::string rest() const { return argument_text(text_); }
+
+    // Argument i as a whole number lo..hi.
+    std::int64_t number(std::size_t i, std::int64_t lo, std::int64_t hi) const {
+        auto value = parse_integer(words_[i]);
+        if (!value || *value < lo || *value > hi) fail(name() + ": bad argument '" + words_[i] + "'");
+        return *value;
+    }
+    int integer(std::size_t i, int lo, int hi) const { return static_cast<int>(number(i, lo, hi)); }
+
+    [[noreturn]] void fail(const std::string& message) const { throw ScriptError{message}; }
+    [[noreturn]] void wrong_count() const { fail(name() + ": wrong number of arguments"); }
+
+private:
+    std::string text_;
+    std::vector<std::string> words_;
+};
 
 HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream& err, HeadlessOptions options)
     : SessionHost({options.seed, options.record, options.frame_hashes}), script_(script), out_(out), err_(err),
@@ -133,9 +173,10 @@ bool HeadlessHost::commands_due() {
 void HeadlessHost::take_header() {
     for (std::string line; std::getline(script_, line);) {
         ++line_number_;
-        const std::vector<std::string> words = split_words(strip_comment(line));
-        if (words.empty()) continue;
-        if (words[0] != "start-clock" && words[0] != "seed" && words[0] != "blaster" && words[0] != "blaster-codes") {
+        const ScriptLine parsed(line);
+        if (parsed.empty()) continue;
+        const ScriptCommand* c = find_command(parsed.name());
+        if (!c || c->setup == ScriptSetup::never) {
             pending_.push_back(line);
             return;
         }
@@ -178,176 +219,206 @@ std::string HeadlessHost::out_path(const std::string& name) const {
     return (std::filesystem::path(options_.out_dir) / name).string();
 }
 
-bool HeadlessHost::command(const std::string& line) {
-    const std::string text = strip_comment(line);
-    const std::vector<std::string> words = split_words(text);
-    if (words.empty()) return false;
-    const std::string& name = words[0];
-    auto need = [&](std::size_t count) {
-        if (words.size() != count) script_error(name + ": wrong number of arguments");
-    };
-    auto number = [&](std::size_t i, std::int64_t lo, std::int64_t hi) {
-        auto value = parse_integer(words[i]);
-        if (!value || *value < lo || *value > hi) script_error(name + ": bad argument '" + words[i] + "'");
-        return *value;
-    };
-    auto integer = [&](std::size_t i, std::int64_t lo, std::int64_t hi) { return static_cast<int>(number(i, lo, hi)); };
-    constexpr std::int64_t big = 1'000'000'000;
+// --- the commands
 
-    if (name == "run") {
-        need(2);
-        run_left_ = integer(1, 0, big);
-        return run_left_ > 0;
+const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
+    using Line = const ScriptLine&;
+    static const std::vector<ScriptCommand> table = {
+        {"run", {{"N", "let the system run N frame boundaries"}}, 1, 1, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             h.run_left_ = l.integer(1, 0, big);
+             return h.run_left_ > 0;
+         }},
+        {"until", {{"PROGRAM [N]", "run until PROGRAM runs, at most N boundaries (default 10000)"}}, 1, 2,
+         ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             const int limit = l.arguments() == 2 ? l.integer(2, 0, big) : 10000;
+             if (h.program_name() == l.word(1)) return false;
+             if (limit == 0) l.fail("until " + l.word(1) + ": still running " + h.program_name());
+             h.until_program_ = l.word(1);
+             h.run_left_ = limit;
+             return true;
+         }},
+        {"key",
+         {{"K", "a key into the buffer: a printable character, ENTER, ESC, BACKSPACE, TAB, SPACE, UP, DOWN, LEFT, "
+                "RIGHT, F1..F10, code N (one character) or code 0 N (extended key N)"}},
+         0, any_count, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             const std::string key = key_text(l.words());
+             if (key.empty()) l.fail("key: no such key '" + l.rest() + "'");
+             h.keys_.push(key);
+             return false;
+         }},
+        {"type", {{"TEXT", "each character of TEXT into the buffer"}}, 0, any_count, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             const std::string typed = l.rest();
+             if (typed.empty()) l.fail("type: no text");
+             for (char c : typed) h.keys_.push(std::string(1, c));
+             return false;
+         }},
+        {"mouse", {{"X Y", "the pointer in driver coordinates, whatever the mode"}}, 2, 2, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             h.pointer_on_plane_ = false;
+             h.pointer_at_reset_ = false;
+             h.pointer_x_ = l.integer(1, -32768, 32767);
+             h.pointer_y_ = l.integer(2, -32768, 32767);
+             return false;
+         }},
+        {"pointer", {{"X Y", "the pointer on the 640 x 480 picture, read in the mode of each reading"}}, 2, 2,
+         ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             h.pointer_on_plane_ = true;
+             h.pointer_at_reset_ = false;
+             h.pointer_x_ = l.integer(1, 0, 639);
+             h.pointer_y_ = l.integer(2, 0, 479);
+             return false;
+         }},
+        {"buttons", {{"B", "the button mask (1 left, 2 right, 4 middle)"}}, 1, 1, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             h.buttons_ = l.integer(1, 0, 7);
+             return false;
+         }},
+        {"click", {{"X Y", "mouse X Y, buttons 1, run 1, buttons 0, run 1"}}, 2, 2, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             l.integer(1, -32768, 32767);
+             l.integer(2, -32768, 32767);
+             h.pending_.insert(h.pending_.begin(),
+                               {"mouse " + l.word(1) + " " + l.word(2), "buttons 1", "run 1", "buttons 0", "run 1"});
+             return false;
+         }},
+        {"joystick",
+         {{"X Y [X2 Y2]", "the game-port axes (10..190, 100 at rest), and those of the second stick"},
+          {"none", "no joystick: axes 0, buttons released, presses forgotten"}},
+         1, 4, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             if (l.arguments() == 1 && l.word(1) == "none") {
+                 // As a stick unplugged in the window host: nothing held, and
+                 // a press not yet asked for is forgotten.
+                 h.axes_ = {};
+                 h.button_held_ = {};
+                 h.forget_joystick_presses();
+                 return false;
+             }
+             if (l.arguments() != 2 && l.arguments() != 4) l.wrong_count();
+             for (std::size_t i = 1; i <= l.arguments(); ++i) h.axes_[i - 1] = l.integer(i, 0, 65535);
+             return false;
+         }},
+        {"joybutton",
+         {{"N down", "press joystick button N (1 or 2), latched until the programs ask"},
+          {"N up", "release joystick button N"}},
+         2, 2, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             const int n = l.integer(1, 1, 2) - 1;
+             if (l.word(2) == "down") {
+                 h.button_held_[static_cast<std::size_t>(n)] = true;
+                 h.joystick_pressed(n);
+             } else if (l.word(2) == "up") {
+                 h.button_held_[static_cast<std::size_t>(n)] = false;
+             } else {
+                 l.fail("joybutton: bad argument '" + l.word(2) + "'");
+             }
+             return false;
+         }},
+        {"clock", {{"T", "the clock reads tick T (0..1573039) from this boundary on"}}, 1, 1, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             h.clock_.set_ticks(l.number(1, 0, ticks_per_day - 1));
+             return false;
+         }},
+        {"seed", {{"N", "the random seed of the next program starts"}}, 1, 1, ScriptSetup::allowed,
+         [](HeadlessHost& h, Line l) {
+             h.set_seed(static_cast<std::uint32_t>(l.number(1, 0, 0xFFFFFFFF)));
+             return false;
+         }},
+        {"blaster", {{"[TEXT]", "the BLASTER text the programs read (empty without TEXT)"}}, 0, any_count,
+         ScriptSetup::allowed,
+         [](HeadlessHost& h, Line l) {
+             h.set_blaster(l.rest());
+             return false;
+         }},
+        {"blaster-codes", {{"N...", "the BLASTER text as character codes (1..255)"}}, 0, any_count,
+         ScriptSetup::allowed,
+         [](HeadlessHost& h, Line l) {
+             std::string codes;
+             for (std::size_t i = 1; i <= l.arguments(); ++i) codes += static_cast<char>(l.integer(i, 1, 255));
+             h.set_blaster(codes);
+             return false;
+         }},
+        {"start-clock", {{"T", "the clock at the start: only at the top of a script file"}}, 1, 1,
+         ScriptSetup::only,
+         [](HeadlessHost& h, Line l) {
+             h.clock_.set_ticks(l.number(1, 0, ticks_per_day - 1));
+             return false;
+         }},
+        {"screenshot", {{"NAME", "the surface with its palette as a PNG in the --out folder"}}, 1, 1,
+         ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             const std::string error = write_surface_png(h.out_path(l.word(1)), h.surface_);
+             if (!error.empty()) l.fail("screenshot: " + error);
+             return false;
+         }},
+        {"text", {{"[NAME]", "the text grid, into NAME in the --out folder or to standard output and a line ."}}, 0, 1,
+         ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             if (l.arguments() == 0) {
+                 h.write_text(h.out_);
+                 h.out_ << ".\n";
+                 return false;
+             }
+             std::ofstream file(h.out_path(l.word(1)), std::ios::binary);
+             if (file) h.write_text(file);
+             // Closed here, so that a write the buffer held back (a full
+             // disk) is seen too.
+             file.close();
+             if (!file) l.fail("text: cannot write " + h.out_path(l.word(1)));
+             return false;
+         }},
+        {"world", {{"", "the combat world model as name value lines, then a line ."}}, 0, 0, ScriptSetup::never,
+         [](HeadlessHost& h, Line) {
+             if (h.program()) h.program()->dump_world(h.out_);
+             h.out_ << ".\n";
+             return false;
+         }},
+        {"sounds", {{"", "the sounds started since the last sounds, fm N or wav NAME RATE, then a line ."}}, 0, 0,
+         ScriptSetup::never,
+         [](HeadlessHost& h, Line) {
+             for (; h.sounds_reported_ < h.sound_events_.size(); ++h.sounds_reported_)
+                 h.out_ << h.sound_events_[h.sounds_reported_] << '\n';
+             h.out_ << ".\n";
+             return false;
+         }},
+        {"program", {{"", "print the running program"}}, 0, 0, ScriptSetup::never,
+         [](HeadlessHost& h, Line) {
+             h.out_ << h.program_name() << '\n';
+             return false;
+         }},
+        {"expect", {{"PROGRAM", "fail unless PROGRAM runs"}}, 1, 1, ScriptSetup::never,
+         [](HeadlessHost& h, Line l) {
+             if (h.program_name() != l.word(1)) l.fail("expect " + l.word(1) + ": running " + h.program_name());
+             return false;
+         }},
+        {"quit", {{"", "stop"}}, 0, 0, ScriptSetup::never, [](HeadlessHost&, Line) -> bool { throw SystemEnd{0}; }},
+    };
+    return table;
+}
+
+const ScriptCommand* HeadlessHost::find_command(const std::string& name) {
+    for (const ScriptCommand& c : script_commands())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+bool HeadlessHost::command(const std::string& text) {
+    const ScriptLine line(text);
+    if (line.empty()) return false;
+    const ScriptCommand* c = find_command(line.name());
+    if (!c) script_error("unknown command '" + line.name() + "'");
+    try {
+        if (c->setup == ScriptSetup::only && header_done_) line.fail(c->name + ": only at the top of a script file");
+        if (line.arguments() < c->least_arguments || line.arguments() > c->most_arguments) line.wrong_count();
+        return c->run(*this, line);
+    } catch (const ScriptError& error) {
+        script_error(error.message);
     }
-    if (name == "until") {
-        if (words.size() != 2 && words.size() != 3) script_error("until: wrong number of arguments");
-        const int limit = words.size() == 3 ? integer(2, 0, big) : 10000;
-        if (program_name() == words[1]) return false;
-        if (limit == 0) script_error("until " + words[1] + ": still running " + program_name());
-        until_program_ = words[1];
-        run_left_ = limit;
-        return true;
-    }
-    if (name == "key") {
-        const std::string key = key_text(words);
-        if (key.empty()) script_error("key: no such key '" + argument_text(text) + "'");
-        keys_.push(key);
-        return false;
-    }
-    if (name == "type") {
-        const std::string typed = argument_text(text);
-        if (typed.empty()) script_error("type: no text");
-        for (char c : typed) keys_.push(std::string(1, c));
-        return false;
-    }
-    if (name == "mouse") {
-        need(3);
-        pointer_on_plane_ = false;
-        pointer_at_reset_ = false;
-        pointer_x_ = integer(1, -32768, 32767);
-        pointer_y_ = integer(2, -32768, 32767);
-        return false;
-    }
-    if (name == "pointer") {
-        need(3);
-        pointer_on_plane_ = true;
-        pointer_at_reset_ = false;
-        pointer_x_ = integer(1, 0, 639);
-        pointer_y_ = integer(2, 0, 479);
-        return false;
-    }
-    if (name == "buttons") {
-        need(2);
-        buttons_ = integer(1, 0, 7);
-        return false;
-    }
-    if (name == "click") {
-        need(3);
-        integer(1, -32768, 32767);
-        integer(2, -32768, 32767);
-        pending_.insert(pending_.begin(), {"mouse " + words[1] + " " + words[2], "buttons 1", "run 1", "buttons 0", "run 1"});
-        return false;
-    }
-    if (name == "joystick") {
-        if (words.size() == 2 && words[1] == "none") {
-            // As a stick unplugged in the window host: nothing held, and a
-            // press not yet asked for is forgotten.
-            axes_ = {};
-            button_held_ = {};
-            forget_joystick_presses();
-            return false;
-        }
-        if (words.size() != 3 && words.size() != 5) script_error("joystick: wrong number of arguments");
-        for (std::size_t i = 1; i < words.size(); ++i) axes_[i - 1] = integer(i, 0, 65535);
-        return false;
-    }
-    if (name == "joybutton") {
-        need(3);
-        const int n = integer(1, 1, 2) - 1;
-        if (words[2] == "down") {
-            button_held_[static_cast<std::size_t>(n)] = true;
-            joystick_pressed(n);
-        } else if (words[2] == "up") {
-            button_held_[static_cast<std::size_t>(n)] = false;
-        } else {
-            script_error("joybutton: bad argument '" + words[2] + "'");
-        }
-        return false;
-    }
-    if (name == "clock") {
-        need(2);
-        clock_.set_ticks(number(1, 0, ticks_per_day - 1));
-        return false;
-    }
-    if (name == "start-clock") {
-        if (header_done_) script_error("start-clock: only at the top of a script file");
-        need(2);
-        clock_.set_ticks(number(1, 0, ticks_per_day - 1));
-        return false;
-    }
-    if (name == "seed") {
-        need(2);
-        set_seed(static_cast<std::uint32_t>(number(1, 0, 0xFFFFFFFF)));
-        return false;
-    }
-    if (name == "blaster") {
-        set_blaster(argument_text(text));
-        return false;
-    }
-    if (name == "blaster-codes") {
-        std::string codes;
-        for (std::size_t i = 1; i < words.size(); ++i) codes += static_cast<char>(integer(i, 1, 255));
-        set_blaster(codes);
-        return false;
-    }
-    if (name == "screenshot") {
-        need(2);
-        const std::string error = write_surface_png(out_path(words[1]), surface_);
-        if (!error.empty()) script_error("screenshot: " + error);
-        return false;
-    }
-    if (name == "text") {
-        if (words.size() == 1) {
-            write_text(out_);
-            out_ << ".\n";
-            return false;
-        }
-        need(2);
-        std::ofstream file(out_path(words[1]), std::ios::binary);
-        if (file) write_text(file);
-        // Closed here, so that a write the buffer held back (a full disk) is
-        // seen too.
-        file.close();
-        if (!file) script_error("text: cannot write " + out_path(words[1]));
-        return false;
-    }
-    if (name == "world") {
-        need(1);
-        if (program()) program()->dump_world(out_);
-        out_ << ".\n";
-        return false;
-    }
-    if (name == "sounds") {
-        need(1);
-        for (; sounds_reported_ < sound_events_.size(); ++sounds_reported_) out_ << sound_events_[sounds_reported_] << '\n';
-        out_ << ".\n";
-        return false;
-    }
-    if (name == "program") {
-        need(1);
-        out_ << program_name() << '\n';
-        return false;
-    }
-    if (name == "expect") {
-        need(2);
-        if (program_name() != words[1]) script_error("expect " + words[1] + ": running " + program_name());
-        return false;
-    }
-    if (name == "quit") {
-        need(1);
-        throw SystemEnd{0};
-    }
-    script_error("unknown command '" + name + "'");
 }
 
 // One line per text row; codes below 32 show as '?' so that each row stays

@@ -9,15 +9,8 @@
 // after that, commands are taken only at frame boundaries, in order.
 // Commands that let the system run (run, until, click) return from the
 // boundary; all others take effect at once and the next command is read.
-//
-//   run N · until PROGRAM [N] · click X Y          let the system run
-//   key K · type TEXT                               keys into the buffer
-//   mouse X Y (driver coordinates) · pointer X Y (the 640 x 480 plane)
-//   buttons B · joystick X Y [X2 Y2] · joystick none · joybutton N down|up
-//   clock T · seed N · blaster [TEXT] · blaster-codes N...
-//   start-clock T (only at the top of a script file)
-//   screenshot NAME · text [NAME] · world · sounds · program · expect PROGRAM
-//   quit
+// The commands are the table of HeadlessHost::script_commands(), which the
+// parser, the executables' --help and the README's table follow.
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -49,9 +42,43 @@ struct HeadlessOptions {
     std::ostream* frame_hashes = nullptr;
 };
 
+class HeadlessHost;
+class ScriptLine;
+
+// Where a command may stand: among the setup lines at the top of a script
+// file, taken before the system starts, or not; or only there.
+enum class ScriptSetup { never, allowed, only };
+
+// One way of writing a command's arguments ("X Y [X2 Y2]", "" for none) and
+// what the command then does.
+struct ScriptForm {
+    std::string arguments;
+    std::string help;
+};
+
+// A command of the script language. Lines with fewer or more arguments than
+// it takes are refused before its handler runs; the handler checks the rest
+// and returns true when the system is to run on.
+struct ScriptCommand {
+    std::string name;
+    std::vector<ScriptForm> forms;
+    std::size_t least_arguments;
+    std::size_t most_arguments;
+    ScriptSetup setup;
+    bool (*run)(HeadlessHost& host, const ScriptLine& line);
+
+    // The command as written in one of its forms: "joystick X Y [X2 Y2]".
+    std::string usage(const ScriptForm& form) const {
+        return form.arguments.empty() ? name : name + " " + form.arguments;
+    }
+};
+
 class HeadlessHost : public SessionHost {
 public:
     HeadlessHost(std::istream& script, std::ostream& out, std::ostream& err, HeadlessOptions options = {});
+
+    // The script language, in the order the help lists it.
+    static const std::vector<ScriptCommand>& script_commands();
 
     // --- Host
     std::int64_t clock_ticks() override { return clock_.ticks(); }
@@ -94,8 +121,9 @@ private:
     bool commands_due();
     // Reads and carries out commands until one lets the system run.
     void take_commands();
+    static const ScriptCommand* find_command(const std::string& name);
     // Carries out one script line; true when the system is to run on.
-    bool command(const std::string& line);
+    bool command(const std::string& text);
     [[noreturn]] void script_error(const std::string& message);
     // The script cannot be read on (a read error): status 2, not its end.
     [[noreturn]] void script_failed();
