@@ -79,7 +79,7 @@ std::string SessionHost::blaster() {
 }
 
 std::uint32_t SessionHost::random_seed() {
-    const std::uint32_t seed = seed_ ? *seed_ : seed_from_clock();
+    const std::uint32_t seed = options_.seed ? *options_.seed : seed_from_clock();
     if (recorder_) recorder_->seed_read(seed);
     return seed;
 }

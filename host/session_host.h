@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "frame_hash.h"
 #include "host.h"
@@ -41,7 +42,7 @@ public:
     void program_started(const std::string& name, const Program& program) override;
 
 protected:
-    explicit SessionHost(const SessionOptions& options) : seed_(options.seed), options_(options) {}
+    explicit SessionHost(const SessionOptions& options) : options_(options) {}
 
     // Opens the frame-hash log and the recording, from the clock as the
     // backend reads it now. A backend calls it once it is ready to run.
@@ -57,7 +58,7 @@ protected:
     void forget_joystick_presses();
     // The seed of the next program starts, and the BLASTER text the programs
     // read instead of the environment's.
-    void set_seed(std::uint32_t seed) { seed_ = seed; }
+    void set_seed(std::uint32_t seed) { options_.seed = seed; }
     void set_blaster(std::string text) { blaster_ = std::move(text); }
 
     // The running program (empty name and null before the first start).
@@ -80,9 +81,8 @@ private:
 
     void boundary(BoundaryKind kind);
 
-    std::optional<std::uint32_t> seed_;
-    std::optional<std::string> blaster_;
     SessionOptions options_;
+    std::optional<std::string> blaster_;
     std::array<bool, 2> joystick_latched_{};
     std::string program_name_;
     const Program* program_ = nullptr;
