@@ -1,7 +1,8 @@
 #pragma once
-// The one interface between the programs and the machine. Two backends:
-// window (SDL2, host_window.h) and headless (virtual clock, scripted input,
-// host_headless.h). Programs reach it through Program (program.h).
+// The one interface between the programs and the machine. Its backends are
+// in host/: the window (host_window.h) and the headless runner (virtual
+// clock, scripted input, host_headless.h). Programs reach it through Program
+// (program.h).
 #include <cstdint>
 #include <iosfwd>
 #include <string>

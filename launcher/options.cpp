@@ -123,6 +123,13 @@ const char* program_role(const std::string& program) {
     return "a program";
 }
 
+// One line of the help: what is written, and beside it what it does.
+void help_line(std::ostream& text, const std::string& written, const std::string& help) {
+    std::string left = "  " + written;
+    left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+    text << left << help << '\n';
+}
+
 }  // namespace
 
 std::string apply_option(LaunchOptions& options, const std::string& name, const std::string& value) {
@@ -164,11 +171,12 @@ std::string usage_text(const std::string& program) {
          << program << " is the " << program_role(program)
          << " of a single-player space-combat game.\nIt runs in the current folder, which holds the game's data "
             "files, and opens a window unless --headless is given.\n\nOptions:\n";
-    for (const OptionEntry& s : option_table()) {
-        std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : std::string());
-        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
-        text << left << s.help << '\n';
-    }
+    for (const OptionEntry& s : option_table())
+        help_line(text, std::string(s.name) + (s.value ? std::string(" ") + s.value : std::string()), s.help);
+    text << "\nScript commands of --headless, one a line (# starts a comment):\n";
+    for (const ScriptCommand& c : HeadlessHost::script_commands())
+        for (const ScriptForm& form : c.forms)
+            help_line(text, c.usage(form), form.help);
     return text.str();
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "combat.h"
-#include "test_support.h"
+#include "test_folders.h"
 #include "control.h"
 
 namespace vx::test {

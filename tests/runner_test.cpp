@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@ namespace vx {
 namespace {
 
 using test::lines_of;
+using test::read_file;
 
 using test::ChildProcess;
 using test::GameFolder;
@@ -409,6 +411,58 @@ TEST_F(HeadlessRunner, AScriptThatCannotBeReadEndsWithStatusTwo) {
     }
 }
 
+// --- the table of commands
+
+// Each command of the table as its forms are written.
+std::vector<std::vector<std::string>> table_usages() {
+    std::vector<std::vector<std::string>> usages;
+    for (const ScriptCommand& c : HeadlessHost::script_commands()) {
+        usages.emplace_back();
+        for (const ScriptForm& form : c.forms) usages.back().push_back(c.usage(form));
+    }
+    return usages;
+}
+
+// The rows of the README's table of script commands: the code spans of each
+// row's first cell (`joystick X Y [X2 Y2]` / `joystick none`).
+std::vector<std::vector<std::string>> readme_usages(const std::string& readme) {
+    std::vector<std::vector<std::string>> usages;
+    const std::vector<std::string> lines = lines_of(readme);
+    auto line = std::find(lines.begin(), lines.end(), "| command | effect |");
+    if (line == lines.end() || ++line == lines.end() || *line != "|---|---|") return usages;
+    for (++line; line != lines.end() && line->starts_with("| "); ++line) {
+        const std::string cell = line->substr(2, line->find(" | ") - 2);
+        usages.emplace_back();
+        for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+            const std::size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            usages.back().push_back(cell.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+    }
+    return usages;
+}
+
+TEST(ScriptCommands, TheReadmeTableWritesEachCommandAsTheTableInItsOrder) {
+    const std::string readme = read_file(std::filesystem::path(VX_TEST_DIR) / ".." / "README.md");
+    ASSERT_FALSE(readme.empty());
+    EXPECT_EQ(readme_usages(readme), table_usages());
+
+    // The check sees a row lost, a form changed and two rows swapped.
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = readme;
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::vector<std::vector<std::string>>{}
+                                       : readme_usages(text.replace(at, from.size(), to));
+    };
+    const std::string clock = "| `clock T` | the clock reads tick T (0..1573039) from this boundary on |\n";
+    const std::string seed = "| `seed N` | the random seed of the next program starts |\n";
+    EXPECT_EQ(edited(seed, seed), table_usages());
+    EXPECT_NE(edited(seed, ""), table_usages());
+    EXPECT_NE(edited("`joybutton N up`", "`joybutton up`"), table_usages());
+    EXPECT_NE(edited(clock + seed, seed + clock), table_usages());
+}
+
 // --- the executables
 
 TEST(Launcher, HelpListsEveryOptionAndBadOptionsFail) {
@@ -433,6 +487,24 @@ TEST(Launcher, HelpListsEveryOptionAndBadOptionsFail) {
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST(Launcher, HelpListsEveryScriptCommandInEachOfItsFormsWithWhatItDoes) {
+    GameFolder folder;
+    const RunResult help = test::run_executable("VX_M", {"--help"}, "");
+    ASSERT_EQ(help.status, 0);
+    const std::vector<std::string> lines = lines_of(help.out);
+    std::size_t count = 0;
+    for (const ScriptCommand& c : HeadlessHost::script_commands()) {
+        for (const ScriptForm& form : c.forms) {
+            ++count;
+            const bool listed = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.starts_with("  " + c.usage(form) + "  ") && line.ends_with(form.help);
+            });
+            EXPECT_TRUE(listed) << c.usage(form) << " in\n" << help.out;
+        }
+    }
+    EXPECT_GE(count, 24u);
 }
 
 TEST(Launcher, HeadlessScriptFileRunsEachExecutableAtItsProgram) {

@@ -10,47 +10,9 @@
 #include <sys/types.h>
 
 #include "host_headless.h"
+#include "test_folders.h"
 
 namespace vx::test {
-
-// A fresh temporary folder holding copies of the game folder's data files
-// (not the executables). It is the current directory while the object
-// lives, and is removed afterwards.
-// A fresh temporary folder, removed with everything in it when the object
-// goes; the current folder stays where it is.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& prefix = "vx-scratch");
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// A fresh game folder that is the current folder while the object lives:
-// with a copy of the delivered data files, or empty.
-class GameFolder {
-public:
-    enum class Files { delivered, none };
-    explicit GameFolder(Files files = Files::delivered);
-    ~GameFolder();
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
-
-    void write(const std::string& name, const std::string& content) const;
-    // The whole file; throws when it cannot be read.
-    std::string read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    void remove(const std::string& name) const;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
 
 struct RunResult {
     int status = 0;

@@ -23,7 +23,6 @@
 
 #include "audio_mixer.h"
 #include "fatal_screen.h"
-#include "host_environment.h"
 #include "png_writer.h"
 #include "present.h"
 #include "window_icon.h"
@@ -176,7 +175,8 @@ std::string window_title(const std::string& program) {
     return "VX";
 }
 
-WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
+WindowHost::WindowHost(WindowOptions options)
+    : SessionHost({options.seed, options.record, options.frame_hashes}), options_(std::move(options)) {
     // The window's class and application id, by which the desktop ties it to
     // the menu entry and its icon (unless the user's environment names one).
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "vx", 0);
@@ -244,8 +244,7 @@ WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {
     if (options_.fps > 0) unpaced_frame_ = std::chrono::nanoseconds(1000000000 / options_.fps);
     frame_deadline_ = std::chrono::steady_clock::now();
     clock_ = game_clock_ticks();
-    if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
-    if (options_.record) recorder_.emplace(*options_.record, keys_, clock_);
+    start_session();
 }
 
 WindowHost::~WindowHost() {
@@ -271,7 +270,7 @@ std::int64_t WindowHost::game_clock_ticks() const { return ticks_of_micros(game_
 // they see depends only on the boundaries (and a recording can give it back).
 std::int64_t WindowHost::clock_ticks() { return clock_; }
 
-void WindowHost::wait_tick() {
+void WindowHost::wait_for_next_tick() {
     const std::int64_t start = game_clock_ticks();
     // Sleep to the start of the next tick, then in short steps until the
     // clock shows it (the system clock may be coarse).
@@ -279,33 +278,30 @@ void WindowHost::wait_tick() {
     const std::int64_t wait = next_tick_micros - game_micros();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(wait, 60000)));
     while (game_clock_ticks() == start) SDL_Delay(1);
-    boundary();
-    frame_deadline_ = std::chrono::steady_clock::now();
-    record_boundary(BoundaryKind::tick);
 }
 
 // Frames more than this late start the grid afresh instead of hurrying to
 // catch up.
 constexpr int stall_frames = 4;
 
-void WindowHost::frame_boundary() {
-    if (options_.fps > 0) {
-        frame_deadline_ += unpaced_frame_;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - frame_deadline_ > stall_frames * unpaced_frame_) frame_deadline_ = now;
-        std::this_thread::sleep_until(frame_deadline_);
-    }
-    boundary();
-    record_boundary(BoundaryKind::frame);
+void WindowHost::wait_for_frame_deadline() {
+    if (options_.fps <= 0) return;
+    frame_deadline_ += unpaced_frame_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - frame_deadline_ > stall_frames * unpaced_frame_) frame_deadline_ = now;
+    std::this_thread::sleep_until(frame_deadline_);
 }
 
-void WindowHost::boundary() {
-    if (frame_hashes_) frame_hashes_->boundary(program_name_, surface_);
+void WindowHost::reach_boundary(BoundaryKind kind) {
+    if (kind == BoundaryKind::tick) wait_for_next_tick();
+    else wait_for_frame_deadline();
     if (picture_changed()) present();
     pump_events();
     if (!has_focus_ && options_.pause_without_focus && !quit_requested_) hold_without_focus();
     clock_ = game_clock_ticks();
     if (quit_requested_) throw SystemEnd{0};
+    // The grid of unpaced frames starts afresh after a tick.
+    if (kind == BoundaryKind::tick) frame_deadline_ = std::chrono::steady_clock::now();
 }
 
 // The program stands at this boundary until the window has the focus again
@@ -506,16 +502,13 @@ void WindowHost::handle_event(const SDL_Event& event) {
         // A game controller's buttons come by name instead.
         if (!controller_ && joystick_ && event.jbutton.which == SDL_JoystickInstanceID(joystick_) &&
             event.jbutton.button < 2) {
-            joystick_latched_[event.jbutton.button] = true;
-            if (recorder_) recorder_->joystick_pressed(event.jbutton.button + 1);
+            joystick_pressed(event.jbutton.button);
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
         if (controller_ && event.cbutton.which == SDL_JoystickInstanceID(joystick_) &&
             (event.cbutton.button == SDL_CONTROLLER_BUTTON_A || event.cbutton.button == SDL_CONTROLLER_BUTTON_B)) {
-            const int button = event.cbutton.button == SDL_CONTROLLER_BUTTON_A ? 0 : 1;
-            joystick_latched_[button] = true;
-            if (recorder_) recorder_->joystick_pressed(button + 1);
+            joystick_pressed(event.cbutton.button == SDL_CONTROLLER_BUTTON_A ? 0 : 1);
         }
         break;
     case SDL_AUDIODEVICEREMOVED:
@@ -604,10 +597,6 @@ PlanePoint WindowHost::window_to_plane(int x, int y) const {
 
 // --- mouse
 
-MouseReading WindowHost::mouse() {
-    return plane_pointer_reading(pointer_.x, pointer_.y, buttons_reported_, surface_, pointer_reading_now());
-}
-
 void WindowHost::set_pointer_mode(PointerMode mode) {
     pointer_mode_ = mode;
     mouse_let_go_ = false;
@@ -624,14 +613,6 @@ void WindowHost::capture_mouse(bool captured) {
     SDL_ShowCursor(pointer_mode_ == PointerMode::relative && !captured ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// The driver's reset centres the pointer, also the virtual one of relative
-// mode.
-void WindowHost::reset_pointer() {
-    pointer_ = {pointer_reset_x, pointer_reset_y};
-    pointer_at_reset_ = true;
-    if (recorder_) recorder_->pointer_reset();
-}
-
 // --- joystick
 
 void WindowHost::open_joystick() {
@@ -643,8 +624,7 @@ void WindowHost::open_joystick() {
             joystick_ = SDL_JoystickOpen(i);
         }
     }
-    joystick_latched_[0] = joystick_latched_[1] = false;
-    if (recorder_) recorder_->joystick_presses_forgotten();
+    forget_joystick_presses();
 }
 
 void WindowHost::close_joystick() {
@@ -654,8 +634,8 @@ void WindowHost::close_joystick() {
     joystick_ = nullptr;
 }
 
-int WindowHost::joystick_axis(int n) {
-    if (!joystick_ || n < 0 || n >= 4) return 0;
+int WindowHost::stick_axis(int n) const {
+    if (!joystick_) return 0;
     if (controller_) {
         constexpr SDL_GameControllerAxis axes[4] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
                                                     SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
@@ -665,10 +645,7 @@ int WindowHost::joystick_axis(int n) {
     return game_port_count(SDL_JoystickGetAxis(joystick_, n));
 }
 
-bool WindowHost::joystick_button(int n) {
-    const int button = n < 4 ? 0 : 1;
-    if (n == 0 || n == 4) return std::exchange(joystick_latched_[button], false);
-    if (n != 1 && n != 5) return false;
+bool WindowHost::stick_button_held(int button) const {
     if (controller_)
         return SDL_GameControllerGetButton(controller_, button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B) != 0;
     return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
@@ -718,22 +695,11 @@ void WindowHost::stop_samples() {
 
 // --- environment and lifecycle
 
-std::string WindowHost::blaster() {
-    const std::string text = blaster_from_environment();
-    if (recorder_) recorder_->blaster_read(text);
-    return text;
+std::uint32_t WindowHost::seed_from_clock() {
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-std::uint32_t WindowHost::random_seed() {
-    const std::uint32_t seed =
-        options_.seed ? *options_.seed
-                      : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    if (recorder_) recorder_->seed_read(seed);
-    return seed;
-}
-
-void WindowHost::program_started(const std::string& name, const Program&) {
-    program_name_ = name;
+void WindowHost::program_starting(const std::string& name) {
     set_window_title(window_, window_title(name));
     pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
@@ -743,8 +709,7 @@ void WindowHost::program_started(const std::string& name, const Program&) {
 void WindowHost::show_fatal(const std::string& message) {
     std::cerr << message << '\n' << std::flush;
     // What the session wrote so far is kept, also when a signal ends it.
-    for (std::ostream* out : {options_.record, options_.frame_hashes})
-        if (out) out->flush();
+    flush_session();
     end_on_signals_while_fatal();
     pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
@@ -779,22 +744,18 @@ void WindowHost::show_fatal_in_window(const std::string& message) {
     }
 }
 
-// --- session recording
-
-// What the programs can read of the input until the next boundary.
-InputState WindowHost::input_state() {
-    InputState input;
-    input.pointer_on_plane = true;
-    input.pointer_x = pointer_.x;
-    input.pointer_y = pointer_.y;
-    input.buttons = buttons_reported_;
-    for (int n = 0; n < 4; ++n) input.axes[static_cast<std::size_t>(n)] = joystick_axis(n);
-    input.joystick_held = {joystick_button(1), joystick_button(5)};
-    return input;
-}
-
-void WindowHost::record_boundary(BoundaryKind kind) {
-    if (recorder_) recorder_->boundary(kind, program_name_, clock_, input_state());
+// What the programs read of the input until the next boundary: the pointer
+// on the plane, whatever the mode, with the buttons pressed since the last
+// boundary, and the stick.
+InputState WindowHost::input() {
+    InputState now;
+    now.pointer_on_plane = true;
+    now.pointer_x = pointer_.x;
+    now.pointer_y = pointer_.y;
+    now.buttons = buttons_reported_;
+    for (int n = 0; n < 4; ++n) now.axes[static_cast<std::size_t>(n)] = stick_axis(n);
+    now.joystick_held = {stick_button_held(0), stick_button_held(1)};
+    return now;
 }
 
 int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory,

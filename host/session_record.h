@@ -1,9 +1,9 @@
 #pragma once
-// Recording a session as a headless-runner script. A host tells the recorder
-// of every input change and of every value the programs read from it that a
-// replay could not work out by itself; the recorder writes the script that
-// makes the headless host give the programs the same readings at the same
-// frame boundaries:
+// Recording a session as a headless-runner script. The session layer of both
+// backends (session_host.h) tells the recorder of every input change and of
+// every value the programs read that a replay could not work out by itself;
+// the recorder writes the script that makes the headless host give the
+// programs the same readings at the same frame boundaries:
 //
 //   start-clock T          the clock at the start (the script's first line)
 //   seed N / blaster TEXT  what the next program start reads (blaster-codes

@@ -9,15 +9,8 @@
 // after that, commands are taken only at frame boundaries, in order.
 // Commands that let the system run (run, until, click) return from the
 // boundary; all others take effect at once and the next command is read.
-//
-//   run N · until PROGRAM [N] · click X Y          let the system run
-//   key K · type TEXT                               keys into the buffer
-//   mouse X Y (driver coordinates) · pointer X Y (the 640 x 480 plane)
-//   buttons B · joystick X Y [X2 Y2] · joystick none · joybutton N down|up
-//   clock T · seed N · blaster [TEXT] · blaster-codes N...
-//   start-clock T (only at the top of a script file)
-//   screenshot NAME · text [NAME] · world · sounds · program · expect PROGRAM
-//   quit
+// The commands are the table of HeadlessHost::script_commands(), which the
+// parser, the executables' --help and the README's table follow.
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -26,11 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame_hash.h"
-#include "host.h"
 #include "program.h"
-#include "session_record.h"
-#include "virtual_clock.h"
+#include "session_host.h"
 
 namespace vx {
 
@@ -52,28 +42,53 @@ struct HeadlessOptions {
     std::ostream* frame_hashes = nullptr;
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost;
+class ScriptLine;
+
+// Where a command may stand: among the setup lines at the top of a script
+// file, taken before the system starts, or not; or only there.
+enum class ScriptSetup { never, allowed, only };
+
+// One way of writing a command's arguments ("X Y [X2 Y2]", "" for none) and
+// what the command then does.
+struct ScriptForm {
+    std::string arguments;
+    std::string help;
+};
+
+// A command of the script language. Lines with fewer or more arguments than
+// it takes are refused before its handler runs; the handler checks the rest
+// and returns true when the system is to run on.
+struct ScriptCommand {
+    std::string name;
+    std::vector<ScriptForm> forms;
+    std::size_t least_arguments;
+    std::size_t most_arguments;
+    ScriptSetup setup;
+    bool (*run)(HeadlessHost& host, const ScriptLine& line);
+
+    // The command as written in one of its forms: "joystick X Y [X2 Y2]".
+    std::string usage(const ScriptForm& form) const {
+        return form.arguments.empty() ? name : name + " " + form.arguments;
+    }
+};
+
+class HeadlessHost : public SessionHost {
 public:
     HeadlessHost(std::istream& script, std::ostream& out, std::ostream& err, HeadlessOptions options = {});
 
+    // The script language, in the order the help lists it.
+    static const std::vector<ScriptCommand>& script_commands();
+
     // --- Host
-    std::int64_t clock_ticks() override;
-    void wait_tick() override;
-    void frame_boundary() override;
-    MouseReading mouse() override;
+    std::int64_t clock_ticks() override { return clock_.ticks(); }
     void set_pointer_mode(PointerMode mode) override { pointer_mode_ = mode; }
-    void reset_pointer() override;
     void show_pointer(bool visible) override { pointer_shown_ = visible; }
-    int joystick_axis(int n) override;
-    bool joystick_button(int n) override;
     void opl_write(int reg, int value) override { opl_writes_.emplace_back(reg, value); }
     void fm_effect_started(int effect) override;
     void play_samples(const std::string& name, int requested_rate, double playback_rate,
                       std::vector<std::uint8_t> samples) override;
     void stop_samples() override { samples_playing_ = false; }
-    std::string blaster() override;
-    std::uint32_t random_seed() override;
-    void program_started(const std::string& name, const Program& program) override;
     void show_fatal(const std::string& message) override;
 
     // --- records
@@ -88,26 +103,30 @@ public:
     bool samples_playing() const { return samples_playing_; }
     // Frame boundaries reached so far.
     std::int64_t boundary_count() const { return boundaries_; }
-    // Name of the running program (empty before the first start).
-    const std::string& program_name() const { return program_name_; }
     PointerMode pointer_mode() const { return pointer_mode_; }
     bool pointer_shown() const { return pointer_shown_; }
 
 private:
+    // --- SessionHost
+    void reach_boundary(BoundaryKind kind) override;
+    InputState input() override;
+    void centre_pointer() override;
+    std::uint32_t seed_from_clock() override;
+    void program_starting(const std::string& name) override;
+
     // Takes the setup lines at the top of the script; the first other line
     // waits for the first boundary.
     void take_header();
     // Whether the script's next commands are due at this boundary.
     bool commands_due();
-    void boundary(BoundaryKind kind);
     // Reads and carries out commands until one lets the system run.
     void take_commands();
+    static const ScriptCommand* find_command(const std::string& name);
     // Carries out one script line; true when the system is to run on.
-    bool command(const std::string& line);
+    bool command(const std::string& text);
     [[noreturn]] void script_error(const std::string& message);
     // The script cannot be read on (a read error): status 2, not its end.
     [[noreturn]] void script_failed();
-    InputState input_state() const;
     std::string out_path(const std::string& name) const;
     void write_text(std::ostream& to);
 
@@ -137,7 +156,6 @@ private:
     bool pointer_shown_ = false;
     std::array<int, 4> axes_{};
     std::array<bool, 2> button_held_{};
-    bool button_latched_[2] = {false, false};
 
     std::vector<std::string> sound_events_;
     std::size_t sounds_reported_ = 0;
@@ -145,15 +163,6 @@ private:
     std::vector<std::uint8_t> last_samples_;
     double last_playback_rate_ = 0;
     bool samples_playing_ = false;
-
-    // The BLASTER text set by the script; the environment's when absent.
-    std::optional<std::string> blaster_;
-
-    std::string program_name_;
-    const Program* program_ = nullptr;
-
-    std::optional<FrameHashLog> frame_hashes_;
-    std::optional<SessionRecorder> recorder_;
 };
 
 // Runs the system from first_program on a headless host driven by `script`.

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_hash.h"
-#include "host.h"
 #include "program.h"
-#include "session_record.h"
+#include "session_host.h"
 #include "window_picture.h"
 
 struct SDL_Window;
@@ -63,7 +61,7 @@ struct WindowOptions {
     bool sound = true;
 };
 
-class WindowHost : public Host {
+class WindowHost : public SessionHost {
 public:
     // Opens the window and the audio device. Throws std::runtime_error when
     // there is no display; without an audio device the host stays silent.
@@ -74,22 +72,13 @@ public:
 
     // --- Host
     std::int64_t clock_ticks() override;
-    void wait_tick() override;
-    void frame_boundary() override;
-    MouseReading mouse() override;
     void set_pointer_mode(PointerMode mode) override;
-    void reset_pointer() override;
     void show_pointer(bool visible) override { pointer_shown_ = visible; }
-    int joystick_axis(int n) override;
-    bool joystick_button(int n) override;
     void opl_write(int reg, int value) override;
     void fm_effect_started(int) override {}
     void play_samples(const std::string& name, int requested_rate, double playback_rate,
                       std::vector<std::uint8_t> samples) override;
     void stop_samples() override;
-    std::string blaster() override;
-    std::uint32_t random_seed() override;
-    void program_started(const std::string& name, const Program& program) override;
     void show_fatal(const std::string& message) override;
 
     // The window's picture as present() draws it, read back from the
@@ -112,10 +101,18 @@ public:
     std::uint64_t presents() const { return presents_; }
 
 private:
-    // Presents the surface, takes the pending events, holds the program
-    // while the window has no focus, and ends the system when the window
-    // was closed.
-    void boundary();
+    // --- SessionHost
+    // Waits for the next tick or the frame's place on the grid, then presents
+    // the surface, takes the pending events, holds the program while the
+    // window has no focus, and ends the system when the window was closed.
+    void reach_boundary(BoundaryKind kind) override;
+    InputState input() override;
+    void centre_pointer() override { pointer_ = {pointer_reset_x, pointer_reset_y}; }
+    std::uint32_t seed_from_clock() override;
+    void program_starting(const std::string& name) override;
+
+    void wait_for_next_tick();
+    void wait_for_frame_deadline();
     void hold_without_focus();
     void show_fatal_in_window(const std::string& message);
     // Whether the picture differs from the one last presented, or the window
@@ -144,10 +141,10 @@ private:
     // The game's clock: the time of day less the time held without focus.
     std::int64_t game_micros() const;
     std::int64_t game_clock_ticks() const;
-    // Session recording: the input as the programs will read it, and the
-    // recorder's call at the end of each boundary.
-    InputState input_state();
-    void record_boundary(BoundaryKind kind);
+    // The stick's axis n (0..3) in game-port counts, 0 without one; whether
+    // its button 0 or 1 is held.
+    int stick_axis(int n) const;
+    bool stick_button_held(int button) const;
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -166,7 +163,6 @@ private:
     // The game-port stick: a game controller, or else a plain joystick.
     _SDL_GameController* controller_ = nullptr;
     _SDL_Joystick* joystick_ = nullptr;
-    bool joystick_latched_[2] = {false, false};
 
     // The picture last presented: the surface's change count, mode, pixels
     // and palette, and the driver's pointer over it.
@@ -210,9 +206,6 @@ private:
 
     // The clock the programs read: taken at each boundary.
     std::int64_t clock_ = 0;
-    std::string program_name_;
-    std::optional<FrameHashLog> frame_hashes_;
-    std::optional<SessionRecorder> recorder_;
 };
 
 // The window's title while `program` runs: "VX \u2014 " and the screen's name.
