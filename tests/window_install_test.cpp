@@ -124,6 +124,22 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
               .finish();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(home.path() / ".local/share/vx/VX.CFG"));
+
+    // The files named to the host options are the caller's: relative names
+    // are taken from where the launcher was started, not the game folder.
+    const fs::path caller = home.path() / "caller";
+    fs::create_directories(caller / "shots");
+    write_file(caller / "session.txt", "screenshot first.png\ntext screen.txt\nquit\n");
+    run = ChildProcess("/bin/sh",
+                       {"-c", "cd \"$1\" && exec \"$2\" --headless --script session.txt --out shots --record taken.txt",
+                        "sh", caller.string(), launcher.string()},
+                       environment)
+              .finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(caller / "shots/first.png"));
+    EXPECT_NE(read_file(caller / "shots/screen.txt"), "");
+    EXPECT_NE(read_file(caller / "taken.txt"), "");
+    for (const char* name : {"session.txt", "shots", "taken.txt"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
 }
 
 // An installed icon read back as 0xAARRGGBB pixels, with its size.
