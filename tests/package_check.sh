@@ -97,7 +97,9 @@ removed_check() {
         fail "$name is still known to dpkg: $(dpkg-query -W -f='${db:Status-Abbrev}' "$name")"
     fi
     while read -r p; do
-        if [ -d "$p" ]; then
+        if [ "$p" = /. ]; then
+            continue
+        elif [ -d "$p" ]; then
             dpkg-query -S "$p" >/dev/null 2>&1 || fail "$p is left behind"
         elif [ -e "$p" ] || [ -L "$p" ]; then
             fail "$p is left behind"
