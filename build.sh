@@ -4,6 +4,8 @@
 #   ./build.sh test   build everything with the sanitizers and run all tests
 #   ./build.sh update-recordings   replay tests/recordings and take their
 #                     frames as the expected hashes (after a meant change)
+#   ./build.sh update-golden   take the key screens of those replays as the
+#                     golden pictures of tests/golden (after a meant change)
 #   ./build.sh bench  build the benchmarks optimised, run them and print the
 #                     figures beside their comparisons (extra arguments go to
 #                     the benchmark program, e.g. --benchmark_filter=present)
@@ -78,12 +80,16 @@ test)
     # All tests last, so their summary closes the run.
     ctest --test-dir build-test -j"$jobs" --output-on-failure
     ;;
-update-recordings)
+update-recordings | update-golden)
     install_packages "${packages[@]}" "${test_packages[@]}"
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_TESTS=ON -DVX_BENCH=ON
     cmake --build build-test -j"$jobs" --target vx_tests
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
-    VX_UPDATE_RECORDINGS=1 build-test/tests/vx_tests --gtest_filter='Sessions/Recordings.*'
+    if [ "$1" = update-recordings ]; then
+        VX_UPDATE_RECORDINGS=1 build-test/tests/vx_tests --gtest_filter='Sessions/Recordings.*'
+    else
+        VX_UPDATE_GOLDEN=1 build-test/tests/vx_tests --gtest_filter='GoldenPictures.*'
+    fi
     ;;
 bench)
     install_packages "${packages[@]}" "${test_packages[@]}"
@@ -109,7 +115,7 @@ package)
     echo "Package: $PWD/$deb"
     ;;
 *)
-    echo "usage: $0 play | test | update-recordings | bench | package" >&2
+    echo "usage: $0 play | test | update-recordings | update-golden | bench | package" >&2
     exit 2
     ;;
 esac

@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 
-#include "host_headless.h"
+#include "replay_capture.h"
 #include "test_support.h"
 
 namespace vx {
@@ -22,7 +23,7 @@ using test::lines_of;
 
 using test::read_file;
 
-const std::filesystem::path recordings_dir = std::filesystem::path(VX_TEST_DIR) / "recordings";
+using test::recordings_dir;
 
 std::vector<std::string> recording_names() {
     std::vector<std::string> names;
@@ -47,32 +48,38 @@ class Recordings : public ::testing::TestWithParam<std::string> {};
 
 TEST(RecordingsFolder, HoldsTheSessionsWithTheirHashes) {
     const std::vector<std::string> names = recording_names();
-    for (const char* expected : {"campaign_briefing_and_launch", "death_and_replay", "first_mission_won"})
+    for (const char* expected : {"campaign_briefing_and_launch", "death_and_replay", "first_mission_won", "options_screen"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 
 TEST_P(Recordings, ReplayShowsTheRecordedFrames) {
     const std::string name = GetParam();
     const std::filesystem::path hashes_path = recordings_dir / (name + ".hashes");
-    test::GameFolder folder;
-    std::ostringstream hashes;
-    HeadlessOptions options;
-    options.frame_hashes = &hashes;
-    const test::RunResult result = test::run_script("VT_M", read_file(recordings_dir / (name + ".txt")), options);
+    std::string hashes;
+    const test::RunResult result = test::replay_recording(name, hashes);
     ASSERT_EQ(result.status, 0) << name << ": " << result.err;
 
     if (const char* update = std::getenv("VX_UPDATE_RECORDINGS"); update && std::string(update) == "1") {
-        std::ofstream(hashes_path, std::ios::binary | std::ios::trunc) << hashes.str();
+        std::ofstream(hashes_path, std::ios::binary | std::ios::trunc) << hashes;
         std::cout << "updated " << hashes_path.filename().string() << '\n';
         return;
     }
     ASSERT_TRUE(std::filesystem::exists(hashes_path)) << name << ": no " << hashes_path.filename().string();
     const std::vector<std::string> expected = lines_of(read_file(hashes_path));
-    const std::vector<std::string> replayed = lines_of(hashes.str());
+    const std::vector<std::string> replayed = lines_of(hashes);
     for (std::size_t i = 0; i < std::min(expected.size(), replayed.size()); ++i) {
         if (expected[i] == replayed[i]) continue;
+        // The differing frame and the one before it, for a person to look at.
+        std::map<std::size_t, std::filesystem::path> pictures;
+        for (std::size_t boundary = std::max<std::size_t>(i, 1); boundary <= i + 1; ++boundary)
+            pictures[boundary] = test::test_pictures_folder() / (name + "-" + std::to_string(boundary) + "-actual.png");
+        std::string again;
+        test::replay_recording(name, again, pictures);
+        std::string shown;
+        for (const auto& [boundary, path] : pictures) shown += " " + path.string();
         FAIL() << name << ": " << difference(expected[i], replayed[i])
-               << "; every boundary before it matches. If the change is meant: ./build.sh update-recordings";
+               << "; every boundary before it matches. The replay's pictures:" << shown
+               << ". If the change is meant: ./build.sh update-recordings";
     }
     EXPECT_EQ(replayed.size(), expected.size())
         << name << ": the replay reached " << replayed.size() << " boundaries, the recording " << expected.size();

@@ -23,27 +23,24 @@ namespace vx::test {
 
 namespace fs = std::filesystem;
 
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
 namespace {
 
 // The tests and every game they start keep their host settings in a folder
 // of their own, never in the user's ~/.config.
-class OwnConfigFolder {
-public:
-    OwnConfigFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vx-config-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the host settings");
-        path_ = pattern;
-        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-    }
-    ~OwnConfigFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    OwnConfigFolder(const OwnConfigFolder&) = delete;
-    OwnConfigFolder& operator=(const OwnConfigFolder&) = delete;
-
-private:
-    fs::path path_;
+struct OwnConfigFolder {
+    ScratchFolder folder{"vx-config"};
+    OwnConfigFolder() { setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1); }
 };
 const OwnConfigFolder own_config_folder;
 

@@ -16,6 +16,20 @@ namespace vx::test {
 // A fresh temporary folder holding copies of the game folder's data files
 // (not the executables). It is the current directory while the object
 // lives, and is removed afterwards.
+// A fresh temporary folder, removed with everything in it when the object
+// goes; the current folder stays where it is.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix = "vx-scratch");
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 class GameFolder {
 public:
     GameFolder();

@@ -32,21 +32,8 @@ using test::ChildProcess;
 using test::RunResult;
 
 // A fresh temporary folder, removed with the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vx-install-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+struct TemporaryFolder : test::ScratchFolder {
+    TemporaryFolder() : ScratchFolder("vx-install") {}
 };
 
 void write_file(const fs::path& path, const std::string& text) {

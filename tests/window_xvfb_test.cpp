@@ -55,6 +55,9 @@ public:
         server_->finish();
     }
     const std::string& display() const { return display_; }
+    // The host settings of the games on this server: a folder of their own,
+    // so no test starts with the window another test left.
+    std::string config_home() const { return config_.path().string(); }
     bool started() const { return display_.size() > 1; }
 
     // Runs an X client to its end; its standard output.
@@ -66,6 +69,7 @@ public:
 private:
     std::optional<ChildProcess> server_;
     std::string display_;
+    test::ScratchFolder config_{"vx-config"};
 };
 
 // Waits until `done` holds, checking every 100 ms, at most `limit`.
@@ -80,13 +84,16 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// The game's window on the server: found by its class, titled after the
+// The game's window on the server: found by its class and its title (SDL
+// may give a hidden helper window the same class), titled after the
 // running program's screen.
 class GameWindow {
 public:
     explicit GameWindow(const XServer& x) : x_(x) {
         wait_for([&] {
-            id_ = first_line(x_.xdotool({"search", "--class", "vx"}));
+            std::istringstream ids(x_.xdotool({"search", "--class", "vx"}));
+            for (std::string id; ids >> id;)
+                if (first_line(x_.xdotool({"getwindowname", id})).starts_with("VX")) id_ = id;
             return !id_.empty();
         });
     }
@@ -203,7 +210,7 @@ std::filesystem::path picture_folder() {
 // of the system libraries: a session's status is the game's own.
 std::vector<std::string> game_environment(const XServer& x) {
     return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1",
-            std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp"};
+            std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp", "XDG_CONFIG_HOME=" + x.config_home()};
 }
 
 bool xvfb_tools_missing() { return !installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"); }
@@ -486,8 +493,9 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
             GTEST_SKIP() << "no box helper: neither the X core fonts (xfonts-base) nor zenity is installed";
         ChildProcess game("VT_M", {}, game_environment(x));
         std::string box;
-        ASSERT_TRUE(wait_for([&] { return !(box = window_named(x, "VX cannot go on")).empty(); }));
-        if (c.answered) x.xdotool({"key", "--window", box, "Return"});
+        const bool shown = wait_for([&] { return !(box = window_named(x, "VX cannot go on")).empty(); });
+        EXPECT_TRUE(shown) << "no message box";
+        if (c.answered && shown) x.xdotool({"key", "--window", box, "Return"});
         else game.signal(SIGTERM);
         const RunResult end = game.finish({}, 30s);
         EXPECT_EQ(end.status, 1);
