@@ -3,6 +3,9 @@
 # it (copyright file, changelog), and the libraries the executables link
 # declared as its dependencies by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
+# Installing and packing take the tree as it was built and never build it
+# first: the test that packs the test build runs beside the other tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME vx)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
