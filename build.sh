@@ -66,7 +66,7 @@ play)
     ;;
 test)
     install_packages "${packages[@]}" "${test_packages[@]}"
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_TESTS=ON -DVX_BENCH=ON
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON
     cmake --build build-test -j"$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -82,7 +82,7 @@ test)
     ;;
 update-recordings | update-golden)
     install_packages "${packages[@]}" "${test_packages[@]}"
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_TESTS=ON -DVX_BENCH=ON
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON
     cmake --build build-test -j"$jobs" --target vx_tests
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
     if [ "$1" = update-recordings ]; then

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "combat.h"
+#include "test_support.h"
 #include "control.h"
 
 namespace vx::test {
@@ -74,36 +75,6 @@ private:
     void boundary() {
         if (at_boundary) at_boundary();
     }
-};
-
-// A fresh folder that is the current directory while the object lives.
-class ScratchFolder {
-public:
-    ScratchFolder() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vx-combat-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path_ / name, std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
 };
 
 // Settings file text: detail, sound, frame pacing, joystick.
@@ -172,7 +143,8 @@ protected:
 
     int pixel(float x, float y) { return host.surface().read_pixel(x, y); }
 
-    ScratchFolder folder;
+    // An empty game folder: each test writes the files it needs.
+    GameFolder folder{GameFolder::Files::none};
     StandInHost host;
     std::unique_ptr<Combat> combat;
 };

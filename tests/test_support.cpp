@@ -48,12 +48,13 @@ const OwnConfigFolder own_config_folder;
 
 // --- GameFolder
 
-GameFolder::GameFolder() : previous_(fs::current_path()) {
+GameFolder::GameFolder(Files files) : previous_(fs::current_path()) {
     std::string pattern = (fs::temp_directory_path() / "vx-game-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary game folder");
     path_ = pattern;
     const std::set<std::string> executables = {"VT_M", "VX_M", "ZEK2", "ZEK_D"};
     for (const fs::directory_entry& entry : fs::directory_iterator(VX_GAME_DIR)) {
+        if (files == Files::none) break;
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file() || executables.count(name)) continue;
         fs::copy_file(entry.path(), path_ / name);

@@ -30,9 +30,12 @@ private:
     std::filesystem::path path_;
 };
 
+// A fresh game folder that is the current folder while the object lives:
+// with a copy of the delivered data files, or empty.
 class GameFolder {
 public:
-    GameFolder();
+    enum class Files { delivered, none };
+    explicit GameFolder(Files files = Files::delivered);
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;
