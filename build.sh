@@ -21,7 +21,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-set
 # xfonts-base: the X core fonts that SDL's message box draws with; openbox: a
 # window manager for the focus tests. The checkers of the installed desktop
 # entry, metainfo and manual page: desktop-file-utils, appstream, man-db with
-# groff-base.
+# groff-base. file: for the test that packs the Debian package (see below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base openbox
     sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base file)
 # The Debian package: dpkg-dev's dpkg-shlibdeps declares the libraries the
@@ -109,7 +109,8 @@ package)
     rm -f build-package/vx_*.deb
     cpack --config build-package/CPackConfig.cmake -B build-package
     deb=$(cd build-package && echo vx_*.deb)
-    # Warnings that do not apply are overridden in the package, so any left fail.
+    # No error and no warning: one that does not apply would be overridden in
+    # the package, with its reason.
     lintian --fail-on error,warning "build-package/$deb"
     mv -f "build-package/$deb" .
     echo "Package: $PWD/$deb"
