@@ -10,6 +10,8 @@
 #                     window under Xvfb among them) and print the figures
 #                     beside their comparisons (extra arguments go to the
 #                     benchmark program, e.g. --benchmark_filter=present)
+#   ./build.sh package  build the Debian package vx_VERSION_ARCH.deb here and
+#                     check it with lintian
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
@@ -20,9 +22,12 @@ packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-set
 # xfonts-base: the X core fonts that SDL's message box draws with; openbox: a
 # window manager for the focus tests. The checkers of the installed desktop
 # entry, metainfo and manual page: desktop-file-utils, appstream, man-db with
-# groff-base.
+# groff-base. file: for the test that packs the Debian package (see below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base openbox
-    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base)
+    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base file)
+# The Debian package: dpkg-dev's dpkg-shlibdeps declares the libraries the
+# executables link, CPack finds the executables with file, lintian checks it.
+package_packages=(dpkg-dev file lintian)
 
 install_packages() {
     local missing=()
@@ -94,8 +99,25 @@ bench)
     shift
     exec build-bench/bench/vx_bench --benchmark_repetitions=5 "$@"
     ;;
+package)
+    install_packages "${packages[@]}" "${package_packages[@]}"
+    # Debian's build flags, with every hardening option.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    cmake --build build-package -j"$jobs"
+    rm -f build-package/vx_*.deb
+    cpack --config build-package/CPackConfig.cmake -B build-package
+    deb=$(cd build-package && echo vx_*.deb)
+    # No error and no warning: one that does not apply would be overridden in
+    # the package, with its reason.
+    lintian --fail-on error,warning "build-package/$deb"
+    mv -f "build-package/$deb" .
+    echo "Package: $PWD/$deb"
+    ;;
 *)
-    echo "usage: $0 play | test | update-recordings | update-golden | bench" >&2
+    echo "usage: $0 play | test | update-recordings | update-golden | bench | package" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 // The installed game: `cmake --install` into a fresh prefix, then the
 // launcher makes the player's game folder and starts VT_M in it; the
-// desktop entry, metainfo, manual page and icons pass their checks.
+// desktop entry, metainfo, manual page and icons pass their checks; the
+// Debian package holds the installed tree.
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -111,6 +115,22 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
               .finish();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(home.path() / ".local/share/vx/VX.CFG"));
+
+    // The files named to the host options are the caller's: relative names
+    // are taken from where the launcher was started, not the game folder.
+    const fs::path caller = home.path() / "caller";
+    fs::create_directories(caller / "shots");
+    write_file(caller / "session.txt", "screenshot first.png\ntext screen.txt\nquit\n");
+    run = ChildProcess("/bin/sh",
+                       {"-c", "cd \"$1\" && exec \"$2\" --headless --script session.txt --out shots --record taken.txt",
+                        "sh", caller.string(), launcher.string()},
+                       environment)
+              .finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(caller / "shots/first.png"));
+    EXPECT_NE(read_file(caller / "shots/screen.txt"), "");
+    EXPECT_NE(read_file(caller / "taken.txt"), "");
+    for (const char* name : {"session.txt", "shots", "taken.txt"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
 }
 
 // An installed icon read back as 0xAARRGGBB pixels, with its size.
@@ -222,6 +242,214 @@ TEST(Install, DesktopEntryMetainfoAndManualPagePassTheirCheckers) {
     EXPECT_EQ(checked.err, "");
     EXPECT_NE(checked.out.find("XDG_DATA_HOME"), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("vx.ini"), std::string::npos) << checked.out;
+}
+
+// --- the Debian package
+
+// `command` (found on the PATH) with `args`; its output and status.
+RunResult run_tool(const std::string& command, std::vector<std::string> args) {
+    args.insert(args.begin(), command);
+    return ChildProcess("/usr/bin/env", args).finish({}, std::chrono::seconds(300));
+}
+
+// The tools that make and read the package; where one is missing the test
+// says so and skips.
+std::string missing_package_tools() {
+    std::string missing;
+    for (const char* tool :
+         {"/usr/bin/dpkg-deb", "/usr/bin/dpkg-shlibdeps", "/usr/bin/dpkg-query", "/usr/bin/file", "/usr/bin/objdump"})
+        if (!executable(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
+    return missing;
+}
+
+// The fields of a control file; a continuation line is joined to its field
+// after a line end, as it stands.
+std::map<std::string, std::string> control_fields(const std::string& text) {
+    std::map<std::string, std::string> fields;
+    std::string last;
+    for (const std::string& line : test::lines_of(text)) {
+        if (line.starts_with(" ") && !last.empty()) {
+            fields[last] += "\n" + line;
+        } else if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
+            last = line.substr(0, colon);
+            fields[last] = line.substr(colon + 1 + (line.size() > colon + 1 && line[colon + 1] == ' '));
+        }
+    }
+    return fields;
+}
+
+// The package names of a Depends field, alternatives included.
+std::set<std::string> depended_packages(const std::string& depends) {
+    std::set<std::string> names;
+    std::string name;
+    bool in_name = true;
+    for (const char c : depends + ",") {
+        if (c == ',' || c == '|') {
+            if (!name.empty()) names.insert(name);
+            name.clear();
+            in_name = true;
+        } else if (c == ' ' || c == '(' || c == ':') {
+            in_name = in_name && name.empty();
+        } else if (in_name) {
+            name += c;
+        }
+    }
+    return names;
+}
+
+std::string gunzip(const fs::path& path) {
+    const RunResult result = run_tool("gzip", {"-dc", path.string()});
+    return result.status == 0 ? result.out : "gzip failed: " + result.err;
+}
+
+// The package, made by CPack from this build into a fresh folder: its control
+// fields, its dependencies, every file it holds with its mode, and the files
+// Debian wants beside the installed tree.
+TEST(Install, DebianPackageHoldsTheInstalledTreeTheDebianFilesAndItsDependencies) {
+    if (const std::string missing = missing_package_tools(); !missing.empty())
+        GTEST_SKIP() << "not installed: " << missing;
+    const fs::path build = fs::path(VX_GAME_DIR).parent_path();
+    const fs::path source = fs::path(VX_TEST_DIR).parent_path();
+    TemporaryFolder out;
+    const RunResult made = run_tool("cpack", {"--config", (build / "CPackConfig.cmake").string(), "-B", out.path()});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    std::vector<fs::path> packages;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out.path()))
+        if (entry.path().extension() == ".deb") packages.push_back(entry.path());
+    ASSERT_EQ(packages.size(), 1u) << made.out;
+    const fs::path package = packages[0];
+
+    // Control fields. The version is the one the metainfo's latest release
+    // and the changelog name.
+    RunResult result = run_tool("dpkg-deb", {"-f", package.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::map<std::string, std::string> fields = control_fields(result.out);
+    const std::string architecture = run_tool("dpkg", {"--print-architecture"}).out;
+    EXPECT_EQ(fields["Package"], "vx");
+    EXPECT_EQ(fields["Architecture"] + "\n", architecture);
+    EXPECT_EQ(fields["Section"], "games");
+    EXPECT_EQ(fields["Priority"], "optional");
+    const std::string metainfo = read_file(source / "data/internal.vx.vx.metainfo.xml");
+    const std::size_t release = metainfo.find("<release version=\"");
+    ASSERT_NE(release, std::string::npos);
+    const std::size_t version_at = release + std::string("<release version=\"").size();
+    const std::string version = metainfo.substr(version_at, metainfo.find('"', version_at) - version_at);
+    EXPECT_EQ(fields["Version"], version);
+    EXPECT_EQ(package.filename().string(), "vx_" + version + "_" + fields["Architecture"] + ".deb");
+    const std::string maintainer = fields["Maintainer"];
+    EXPECT_TRUE(maintainer.find(" <") != std::string::npos && maintainer.ends_with(">") &&
+                maintainer.find('@') != std::string::npos)
+        << maintainer;
+    const std::vector<std::string> description = test::lines_of(fields["Description"]);
+    ASSERT_GE(description.size(), 3u) << fields["Description"];
+    EXPECT_FALSE(description[0].empty());
+    for (std::size_t i = 1; i < description.size(); ++i) {
+        EXPECT_TRUE(description[i].starts_with(" ") && description[i].size() <= 80) << description[i];
+        EXPECT_NE(description[i], " ") << "an empty line of the description is written \" .\"";
+    }
+    EXPECT_FALSE(fields["Installed-Size"].empty());
+
+    // Every library the programs link is declared, by a package that holds it.
+    const std::set<std::string> depends = depended_packages(fields["Depends"]);
+    result = run_tool("objdump", {"-p", (build / "game/VT_M").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    int libraries = 0;
+    for (const std::string& line : test::lines_of(result.out)) {
+        std::istringstream words(line);
+        std::string tag, library;
+        if (!(words >> tag >> library) || tag != "NEEDED") continue;
+        ++libraries;
+        const RunResult owners = run_tool("dpkg-query", {"-S", "*/" + library});
+        ASSERT_EQ(owners.status, 0) << library << ": " << owners.err;
+        bool declared = false;
+        std::string held_by;
+        for (const std::string& owner_line : test::lines_of(owners.out)) {
+            const std::string owned_by = owner_line.substr(0, owner_line.find(": "));
+            for (const std::string& owner : depended_packages(owned_by)) declared = declared || depends.contains(owner);
+            held_by += (held_by.empty() ? "" : ", ") + owned_by;
+        }
+        EXPECT_TRUE(declared) << library << " (of " << held_by << ") is not in Depends: " << fields["Depends"];
+    }
+    EXPECT_GE(libraries, 4) << result.out;
+
+    // Every file in its place, with its mode, owned by root; every folder
+    // 755 and holding something. Nothing else.
+    result = run_tool("dpkg-deb", {"-c", package.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string program = "-rwxr-xr-x", file = "-rw-r--r--";
+    std::map<std::string, std::string> expected = {
+        {"usr/games/vx", program},
+        {"usr/share/applications/vx.desktop", file},
+        {"usr/share/icons/hicolor/scalable/apps/vx.svg", file},
+        {"usr/share/metainfo/internal.vx.vx.metainfo.xml", file},
+        {"usr/share/man/man6/vx.6.gz", file},
+        {"usr/share/doc/vx/copyright", file},
+        {"usr/share/doc/vx/changelog.gz", file},
+    };
+    for (const char* name : {"VT_M", "VX_M", "ZEK2", "ZEK_D"}) expected["usr/libexec/vx/" + std::string(name)] = program;
+    for (const std::string& name : data_files) expected["usr/share/vx/" + name] = file;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        expected["usr/share/icons/hicolor/" + folder + "/apps/vx.png"] = file;
+    }
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    for (const std::string& line : test::lines_of(result.out)) {
+        std::istringstream words(line);
+        std::string mode, owner, size, date, time, path;
+        ASSERT_TRUE(words >> mode >> owner >> size >> date >> time >> path) << line;
+        EXPECT_EQ(owner, "root/root") << line;
+        ASSERT_TRUE(path.starts_with("./")) << line;
+        path = path.substr(2);
+        if (mode.starts_with("d")) {
+            EXPECT_EQ(mode, "drwxr-xr-x") << line;
+            folders.insert(path);
+        } else {
+            files[path] = mode;
+        }
+    }
+    EXPECT_EQ(files, expected);
+    for (const std::string& folder : folders) {
+        const bool holds = std::any_of(files.begin(), files.end(),
+                                       [&](const auto& entry) { return entry.first.starts_with(folder); });
+        EXPECT_TRUE(holds) << folder << " is empty";
+    }
+
+    // What the files hold: the installed data and desktop files, the
+    // programs stripped, the manual page compressed, and Debian's files.
+    const fs::path root = out.path() / "root";
+    result = run_tool("dpkg-deb", {"-x", package.string(), root.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const std::string& name : data_files)
+        EXPECT_EQ(read_file(root / "usr/share/vx" / name), read_file(fs::path(VX_GAME_DIR) / name)) << name;
+    EXPECT_EQ(read_file(root / "usr/games/vx"), read_file(build / "install/vx"));
+    EXPECT_EQ(read_file(root / "usr/share/applications/vx.desktop"), read_file(source / "data/vx.desktop"));
+    EXPECT_EQ(read_file(root / "usr/share/metainfo/internal.vx.vx.metainfo.xml"), metainfo);
+    EXPECT_EQ(gunzip(root / "usr/share/man/man6/vx.6.gz"), read_file(source / "data/vx.6"));
+    result = run_tool("readelf", {"-S", "-W", (root / "usr/libexec/vx/VT_M").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.find(".symtab"), std::string::npos) << "not stripped";
+    EXPECT_EQ(result.out.find(".debug_info"), std::string::npos) << "not stripped";
+
+    const std::vector<std::string> changelog = test::lines_of(gunzip(root / "usr/share/doc/vx/changelog.gz"));
+    ASSERT_FALSE(changelog.empty());
+    EXPECT_TRUE(changelog.front().starts_with("vx (" + version + ") ")) << changelog.front();
+    EXPECT_TRUE(std::any_of(changelog.begin(), changelog.end(), [&](const std::string& line) {
+        return line.starts_with(" -- " + maintainer + "  ");
+    })) << "no trailer line by " << maintainer;
+
+    // The copyright file in Debian's machine-readable form: the copyright
+    // line and the license text of LICENSE, a blank line there written " .".
+    const std::string copyright = read_file(root / "usr/share/doc/vx/copyright");
+    EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    const std::vector<std::string> license = test::lines_of(read_file(source / "LICENSE"));
+    ASSERT_GE(license.size(), 5u);
+    EXPECT_EQ(license[0], "MIT License");
+    ASSERT_TRUE(license[2].starts_with("Copyright (c) ")) << license[2];
+    EXPECT_NE(copyright.find("\nCopyright: " + license[2].substr(14) + "\n"), std::string::npos) << copyright;
+    std::string license_text = "\nLicense: Expat\n";
+    for (std::size_t i = 4; i < license.size(); ++i) license_text += " " + (license[i].empty() ? "." : license[i]) + "\n";
+    EXPECT_TRUE(copyright.ends_with(license_text)) << copyright;
 }
 
 }  // namespace
