@@ -24,7 +24,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-set
 # entry, metainfo and manual page: desktop-file-utils, appstream, man-db with
 # groff-base. file: for the test that packs the Debian package (see below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base openbox
-    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base file)
+    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base file clang-format)
 # The Debian package: dpkg-dev's dpkg-shlibdeps declares the libraries the
 # executables link, CPack finds the executables with file, lintian checks it.
 package_packages=(dpkg-dev file lintian)
@@ -67,6 +67,9 @@ play)
     ;;
 test)
     install_packages "${packages[@]}" "${test_packages[@]}"
+    # The sources stand as .clang-format writes them.
+    find common host combat mission_prep command_center casualty launcher tools tests bench fuzz \
+        \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON
     cmake --build build-test -j"$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -26,8 +26,8 @@ namespace {
 
 // What a benchmark's value is read from.
 enum class Measure {
-    cpu,      // CPU time per iteration, seconds
-    real,     // real (or manually timed) time per iteration, seconds
+    cpu,  // CPU time per iteration, seconds
+    real,  // real (or manually timed) time per iteration, seconds
     counter,  // one of the benchmark's counters, as it is
 };
 
@@ -82,14 +82,14 @@ const Figure figures[] = {
      "memcpy of the output", 1.5},
     // The other kernels, for machines that take them (no reach: the game
     // takes the fastest this CPU runs).
-    {"  640x480 by the pair table", bench("present_convert_kernel/640x480/pairs"),
-     bench("present_memcpy/640x480"), "memcpy of the output", 0},
+    {"  640x480 by the pair table", bench("present_convert_kernel/640x480/pairs"), bench("present_memcpy/640x480"),
+     "memcpy of the output", 0},
     {"  640x480 by byte shuffles (SSSE3)", bench("present_convert_kernel/640x480/shuffles"),
      bench("present_memcpy/640x480"), "memcpy of the output", 0},
     {"  640x480 by byte permutes (AVX-512 VBMI)", bench("present_convert_kernel/640x480/permutes"),
      bench("present_memcpy/640x480"), "memcpy of the output", 0},
-    {"  320x200 by the pair table", bench("present_convert_kernel/320x200/pairs"),
-     bench("present_memcpy/320x200"), "memcpy of the output", 0},
+    {"  320x200 by the pair table", bench("present_convert_kernel/320x200/pairs"), bench("present_memcpy/320x200"),
+     "memcpy of the output", 0},
     {"  320x200 by byte shuffles (SSSE3)", bench("present_convert_kernel/320x200/shuffles"),
      bench("present_memcpy/320x200"), "memcpy of the output", 0},
     {"  320x200 by byte permutes (AVX-512 VBMI)", bench("present_convert_kernel/320x200/permutes"),
@@ -128,10 +128,10 @@ const Figure figures[] = {
      "minimal loop, 320x200 a tick", 1.0, nullptr, unit_share},
     {"CPU share, combat --fps 35", counter("window_combat/1280x960"), counter("window_minimal_loop/640x480"),
      "minimal loop, 640x480 35 fps", 1.0, nullptr, unit_share},
-    {"combat frame interval, mean of 20 s", counter("window_combat/1280x960", "interval"), fixed(1.0 / 35),
-     "1/35 s", 0, nullptr, "s", 0, 0.005},
-    {"full screen 1920x1080, frame interval", counter("window_combat/1920x1080", "interval"), fixed(1.0 / 35),
-     "1/35 s", 0, nullptr, "s", 0, 0.005},
+    {"combat frame interval, mean of 20 s", counter("window_combat/1280x960", "interval"), fixed(1.0 / 35), "1/35 s", 0,
+     nullptr, "s", 0, 0.005},
+    {"full screen 1920x1080, frame interval", counter("window_combat/1920x1080", "interval"), fixed(1.0 / 35), "1/35 s",
+     0, nullptr, "s", 0, 0.005},
     {"  frames over 1.5 x 1/35 s in 20 s", counter("window_combat/1920x1080", "long_frames"),
      counter("window_combat/1920x1080", "frames"), "frames in 20 s", 0, nullptr, unit_count, 1},
     {"  CPU share", counter("window_combat/1920x1080"), fixed(1.0), "one core", 1.0, nullptr, unit_share},
@@ -189,9 +189,16 @@ std::string with_unit(double value, const std::string& unit) {
     }
     const char* prefix = "";
     double shown = value;
-    if (value < 1e-6) { shown = value * 1e9; prefix = "n"; }
-    else if (value < 1e-3) { shown = value * 1e6; prefix = "u"; }
-    else if (value < 1) { shown = value * 1e3; prefix = "m"; }
+    if (value < 1e-6) {
+        shown = value * 1e9;
+        prefix = "n";
+    } else if (value < 1e-3) {
+        shown = value * 1e6;
+        prefix = "u";
+    } else if (value < 1) {
+        shown = value * 1e3;
+        prefix = "m";
+    }
     std::snprintf(text, sizeof text, "%.3g %s%s", shown, prefix, unit.c_str());
     return text;
 }
@@ -209,7 +216,7 @@ double side_value(const SummaryReporter& reporter, const Side& side, const char*
     if (per) {
         const auto count = v.counters.find(per);
         value = count != v.counters.end() && count->second > 0 ? value / count->second
-                                                                 : std::numeric_limits<double>::quiet_NaN();
+                                                               : std::numeric_limits<double>::quiet_NaN();
     }
     return value;
 }
@@ -223,8 +230,8 @@ std::string side_error(const SummaryReporter& reporter, const Side& side) {
 }
 
 void print_summary(const SummaryReporter& reporter) {
-    std::printf("\n%-44s %12s   %-30s %12s %8s %8s  %s\n", "figure", "measured", "compared with", "", "ratio",
-                "reach", "");
+    std::printf("\n%-44s %12s   %-30s %12s %8s %8s  %s\n", "figure", "measured", "compared with", "", "ratio", "reach",
+                "");
     for (const Figure& f : figures) {
         const double ours = side_value(reporter, f.ours, f.per);
         const double theirs = side_value(reporter, f.comparison, f.per);
@@ -253,8 +260,8 @@ void print_summary(const SummaryReporter& reporter) {
             std::snprintf(reach, sizeof reach, "1+-%.3g", f.tolerance);
             verdict = std::abs(ratio - 1) <= f.tolerance ? "reached" : "SHORT";
         }
-        std::printf("%-44s %12s   %-30s %12s %8.3f %8s  %s\n", f.what, with_unit(ours, unit).c_str(),
-                    f.comparison_name, with_unit(theirs, unit).c_str(), ratio, reach, verdict);
+        std::printf("%-44s %12s   %-30s %12s %8.3f %8s  %s\n", f.what, with_unit(ours, unit).c_str(), f.comparison_name,
+                    with_unit(theirs, unit).c_str(), ratio, reach, verdict);
     }
 }
 

@@ -96,8 +96,7 @@ public:
     rusage finish() {
         close(in_);
         in_ = -1;
-        while (read_line()) {
-        }
+        while (read_line()) {}
         return wait_for_exit();
     }
 

@@ -12,15 +12,16 @@
 #include "window_picture.h"
 
 MinimalSdlLoop::MinimalSdlLoop(const vx::Surface& frame, bool fullscreen, bool vsync)
-    : width_(frame.width()), height_(frame.height()),
+    : width_(frame.width()),
+      height_(frame.height()),
       argb_(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height())) {
     vx::convert_frame(frame, argb_.data(), width_);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     SDL_Rect desktop{};
     const int scale = SDL_GetDisplayUsableBounds(0, &desktop) == 0 ? vx::default_window_scale(desktop.w, desktop.h) : 1;
-    window_ = SDL_CreateWindow("minimal SDL loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               scale * vx::plane_width, scale * vx::plane_height,
-                               fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ =
+        SDL_CreateWindow("minimal SDL loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * vx::plane_width,
+                         scale * vx::plane_height, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);

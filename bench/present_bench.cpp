@@ -61,12 +61,15 @@ void present_convert_kernel(benchmark::State& state, vx::ScreenMode mode, vx::Pr
         benchmark::ClobberMemory();
     }
 }
+// The benchmarks are named by these paths, which clang-format would space.
+// clang-format off
 BENCHMARK_CAPTURE(present_convert_kernel, 640x480/pairs, vx::ScreenMode::high, vx::PresentKernel::pairs);
 BENCHMARK_CAPTURE(present_convert_kernel, 640x480/shuffles, vx::ScreenMode::high, vx::PresentKernel::shuffles);
 BENCHMARK_CAPTURE(present_convert_kernel, 640x480/permutes, vx::ScreenMode::high, vx::PresentKernel::permutes);
 BENCHMARK_CAPTURE(present_convert_kernel, 320x200/pairs, vx::ScreenMode::low, vx::PresentKernel::pairs);
 BENCHMARK_CAPTURE(present_convert_kernel, 320x200/shuffles, vx::ScreenMode::low, vx::PresentKernel::shuffles);
 BENCHMARK_CAPTURE(present_convert_kernel, 320x200/permutes, vx::ScreenMode::low, vx::PresentKernel::permutes);
+// clang-format on
 
 void present_convert_busy(benchmark::State& state, vx::ScreenMode mode) { convert(state, busy_surface(mode)); }
 BENCHMARK_CAPTURE(present_convert_busy, 640x480, vx::ScreenMode::high);

@@ -75,7 +75,9 @@ void memory_road_peak_resident(benchmark::State& state) {
                     break;
                 }
             }
-            if (!casualty) road.send("mouse " + std::to_string(pointer(x, 639)) + " " + std::to_string(pointer(480 - y, 479)) + "\nrun 1\n");
+            if (!casualty)
+                road.send("mouse " + std::to_string(pointer(x, 639)) + " " + std::to_string(pointer(480 - y, 479)) +
+                          "\nrun 1\n");
         }
         road.send("run 150\nclick 440 100\nuntil VT_M 50\nrun 20\nquit\n");
         while (auto line = road.read_line()) {

@@ -219,7 +219,8 @@ BENCHMARK(lines_bresenham_game);
 SDL_Surface* indexed_surface() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 8, SDL_PIXELFORMAT_INDEX8);
     SDL_Color palette[256];
-    for (int i = 0; i < 256; ++i) palette[i] = {static_cast<Uint8>(i), static_cast<Uint8>(i), static_cast<Uint8>(i), 255};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<Uint8>(i), static_cast<Uint8>(i), static_cast<Uint8>(i), 255};
     SDL_SetPaletteColors(surface->format->palette, palette, 0, 256);
     return surface;
 }
@@ -303,7 +304,8 @@ void boxes_sdl_fill_rect(benchmark::State& state) {
     std::vector<SDL_Rect> rects;
     for (const Shape& b : boxes) {
         const int x = static_cast<int>(std::min(b.x1, b.x2)), y = static_cast<int>(std::min(b.y1, b.y2));
-        rects.push_back({x, y, static_cast<int>(std::max(b.x1, b.x2)) - x + 1, static_cast<int>(std::max(b.y1, b.y2)) - y + 1});
+        rects.push_back(
+            {x, y, static_cast<int>(std::max(b.x1, b.x2)) - x + 1, static_cast<int>(std::max(b.y1, b.y2)) - y + 1});
     }
     SDL_Surface* surface = indexed_surface();
     for (auto _ : state) {

@@ -54,11 +54,11 @@ private:
         fcntl(ready[1], F_SETFD, 0);
         std::unique_ptr<VirtualDisplay> display(new VirtualDisplay);
         const std::string screen = std::to_string(desktop_width) + "x" + std::to_string(desktop_height) + "x24";
-        display->server_ = std::make_unique<ChildProcess>(
-            server,
-            std::vector<std::string>{"-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                                     "-noreset"},
-            true);
+        display->server_ =
+            std::make_unique<ChildProcess>(server,
+                                           std::vector<std::string>{"-displayfd", std::to_string(ready[1]), "-screen",
+                                                                    "0", screen, "-nolisten", "tcp", "-noreset"},
+                                           true);
         close(ready[1]);
         std::string number;
         char c = 0;

@@ -53,10 +53,8 @@ void Combat::update_enemies() {
         float& y = w.enemy_y[i];
         float& s = w.enemy_size[i];
         if (!ground) {
-            if (in_drawing_region(x, y))
-                draw_enemy_fighter(x, y, w.enemy_vx[i], w.enemy_vy[i], s);
-            else
-                w.enemy_behind = 1;
+            if (in_drawing_region(x, y)) draw_enemy_fighter(x, y, w.enemy_vx[i], w.enemy_vy[i], s);
+            else w.enemy_behind = 1;
         } else {
             s = s * (w.speed * 0.00001f + 1.002f);
             if (s > 107) w.player_hit = 1;

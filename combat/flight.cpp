@@ -127,10 +127,8 @@ void Combat::steer_and_poll() {
     if (w.frame_key == "+" || w.frame_key == "=") w.target_speed = std::min(w.target_speed + 200, 5000.0f);
     if (w.frame_key == "-") w.target_speed = std::max(w.target_speed - 200, 200.0f);
 
-    if (w.joystick != 0)
-        steer_with_joystick();
-    else
-        steer_with_mouse();
+    if (w.joystick != 0) steer_with_joystick();
+    else steer_with_mouse();
 
     w.frame_key = poll_key();
     if (key_is(w.frame_key, 'H')) {

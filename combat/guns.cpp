@@ -139,8 +139,8 @@ bool Combat::player_shot_hits_enemy(float x, float y, float s) {
     for (int j = 1; j <= n; ++j) {
         const float half_height = std::abs(w.enemy_vy[j]) + 1;
         if (w.enemy_hp[j] != 0 && w.enemy_size[j] * 0.01f > s && w.combat_active == 1 &&
-            w.enemy_y[j] - half_height < y && y < w.enemy_y[j] + half_height &&
-            w.enemy_x[j] - w.enemy_size[j] < x && x < w.enemy_x[j] + w.enemy_size[j]) {
+            w.enemy_y[j] - half_height < y && y < w.enemy_y[j] + half_height && w.enemy_x[j] - w.enemy_size[j] < x &&
+            x < w.enemy_x[j] + w.enemy_size[j]) {
             w.enemy_hit = static_cast<float>(j);
             return true;
         }
@@ -270,10 +270,8 @@ void Combat::move_sparks() {
 
 void Combat::start_explosion() {
     World& w = world;
-    if (w.sound == 2)
-        play_sound("EXP.WAV", 11000);
-    else if (w.sound == 1)
-        play_effect(1);
+    if (w.sound == 2) play_sound("EXP.WAV", 11000);
+    else if (w.sound == 1) play_effect(1);
 
     const int j = round_clamped(w.exploding_index, 0, 10);
     if (w.exploding_is_wingman == 1) {

@@ -72,10 +72,8 @@ bool Combat::run_frame() {
     mouse.mouse_poll();
     take_mouse_reading();
 
-    if (world.explosion_state == 1)
-        start_explosion();
-    else if (world.explosion_state == 2)
-        advance_explosion();
+    if (world.explosion_state == 1) start_explosion();
+    else if (world.explosion_state == 2) advance_explosion();
 
     pace_frame();
 
@@ -101,10 +99,8 @@ bool Combat::run_frame() {
 
 // One frame boundary per frame: a paced frame waits for the next clock tick.
 void Combat::pace_frame() {
-    if (world.frame_pacing != 0)
-        wait_tick();
-    else
-        host.frame_boundary();
+    if (world.frame_pacing != 0) wait_tick();
+    else host.frame_boundary();
 }
 
 void Combat::exit_dialog() {

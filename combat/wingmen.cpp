@@ -74,10 +74,8 @@ void Combat::move_wingman(int j) {
     y = y + vy;
 
     if (w.combat_active != 0) {
-        if (w.enemy_size[t] / 2.5f < s)
-            s = s * 0.98f;
-        else
-            s = w.enemy_size[t] / 2.5f;
+        if (w.enemy_size[t] / 2.5f < s) s = s * 0.98f;
+        else s = w.enemy_size[t] / 2.5f;
 
         bool wave_over = false;
         if (enemy_hp_at(w.wingmen_target) == 0) {
@@ -135,12 +133,12 @@ void Combat::draw_wingman_overlays(int j) {
     w.wingman_bracket_half[j] = w.wingman_size[j] / 2;
     draw_target_bracket(w.wingman_bracket_x[j], w.wingman_bracket_y[j], w.wingman_bracket_half[j], 11);
 
-    screen.fill_box(w.wingman_blip_x[j] - 1, w.wingman_blip_y[j] - 1, w.wingman_blip_x[j] + 1,
-                    w.wingman_blip_y[j] + 1, 0);
+    screen.fill_box(w.wingman_blip_x[j] - 1, w.wingman_blip_y[j] - 1, w.wingman_blip_x[j] + 1, w.wingman_blip_y[j] + 1,
+                    0);
     w.wingman_blip_x[j] = radar_blip_x(w.wingman_x[j]);
     w.wingman_blip_y[j] = radar_blip_y(w.wingman_y[j]);
-    screen.fill_box(w.wingman_blip_x[j] - 1, w.wingman_blip_y[j] - 1, w.wingman_blip_x[j] + 1,
-                    w.wingman_blip_y[j] + 1, 11);
+    screen.fill_box(w.wingman_blip_x[j] - 1, w.wingman_blip_y[j] - 1, w.wingman_blip_x[j] + 1, w.wingman_blip_y[j] + 1,
+                    11);
 }
 
 // While the wingmen fight a live target: maybe one new shot, then every shot

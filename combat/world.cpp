@@ -79,10 +79,8 @@ std::string key_text(const std::string& key) {
     std::string text;
     for (const char c : key) {
         const auto u = static_cast<unsigned char>(c);
-        if (u > 32 && u < 127)
-            text += c;
-        else
-            text.append("<").append(std::to_string(u)).append(">");
+        if (u > 32 && u < 127) text += c;
+        else text.append("<").append(std::to_string(u)).append(">");
     }
     return text;
 }

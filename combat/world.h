@@ -107,7 +107,7 @@ struct World {
 
     // --- scores
     float kills = 0;
-    float hits = 0;           // shots of the player or a wingman that struck an enemy craft
+    float hits = 0;  // shots of the player or a wingman that struck an enemy craft
     float volleys_fired = 0;  // the player's trigger volleys
     // The pilot's own gunnery, for the mission accuracy: shots that left the
     // player's guns, and those of them that struck an enemy craft.

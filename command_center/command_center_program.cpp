@@ -8,21 +8,19 @@ void CommandCenter::run() {
     Panel panel = command_center_start();
     for (;;) {
         switch (panel) {
-            case Panel::main_menu:
-                panel = main_menu();
-                break;
-            case Panel::options:
-                options_screen();
-                panel = Panel::main_menu;
-                break;
-            case Panel::callsign_entry:
-                callsign_entry();
-                panel = Panel::main_menu;
-                break;
-            case Panel::pilot_statistics:
-                pilot_statistics();
-                panel = Panel::main_menu;
-                break;
+        case Panel::main_menu: panel = main_menu(); break;
+        case Panel::options:
+            options_screen();
+            panel = Panel::main_menu;
+            break;
+        case Panel::callsign_entry:
+            callsign_entry();
+            panel = Panel::main_menu;
+            break;
+        case Panel::pilot_statistics:
+            pilot_statistics();
+            panel = Panel::main_menu;
+            break;
         }
     }
 }

@@ -10,14 +10,12 @@ void CommandCenter::options_screen() {
         do pointer_cycle();
         while (button != 1);
         switch (options_click()) {
-            case OptionsClick::stay:
-                break;
-            case OptionsClick::back_to_main:
-                return;
-            case OptionsClick::restart:
-                start_options();
-                draw_markers();
-                break;
+        case OptionsClick::stay: break;
+        case OptionsClick::back_to_main: return;
+        case OptionsClick::restart:
+            start_options();
+            draw_markers();
+            break;
         }
     }
 }

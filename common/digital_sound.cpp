@@ -22,12 +22,9 @@ int hex_value(const std::string& text) {
     int value = 0;
     for (const char c : text) {
         const int u = std::toupper(static_cast<unsigned char>(c));
-        if (u >= '0' && u <= '9')
-            value = value * 16 + (u - '0');
-        else if (u >= 'A' && u <= 'F')
-            value = value * 16 + (u - 'A' + 10);
-        else
-            break;
+        if (u >= '0' && u <= '9') value = value * 16 + (u - '0');
+        else if (u >= 'A' && u <= 'F') value = value * 16 + (u - 'A' + 10);
+        else break;
     }
     return value;
 }

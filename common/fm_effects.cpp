@@ -56,7 +56,8 @@ int FmEffects::decode_field(std::string_view field) {
     // Decimal: an optional sign, then digits as far as they go.
     bool negative = false;
     if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
-    for (; i < field.size() && std::isdigit(static_cast<unsigned char>(field[i])); ++i) value = value * 10 + (field[i] - '0');
+    for (; i < field.size() && std::isdigit(static_cast<unsigned char>(field[i])); ++i)
+        value = value * 10 + (field[i] - '0');
     return negative ? -value : value;
 }
 
@@ -103,7 +104,8 @@ void FmEffects::play_fm_effect(int n) {
     host_.fm_effect_started(n);
     // On the card each write is followed by settling reads of the address
     // port; the emulation needs no such delay.
-    for (int k = 1; k <= register_count; ++k) host_.opl_write(channel_register(channel, k), decode_field(field_of(line, k)));
+    for (int k = 1; k <= register_count; ++k)
+        host_.opl_write(channel_register(channel, k), decode_field(field_of(line, k)));
 }
 
 }  // namespace vx

@@ -37,8 +37,7 @@ FolderLock::FolderLock() {
         lock_failed("not a file");
     }
     int locked = 0;
-    while ((locked = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
+    while ((locked = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     if (locked != 0) {
         const int error = errno;
         ::close(fd_);

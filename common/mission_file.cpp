@@ -11,7 +11,8 @@ void write_mission_file(const MissionRecord& m) {
     file.write_number(m.wingmen_ready);
     file.write_number(m.waypoint_count);
     const int n = static_cast<int>(m.waypoint_count);
-    for (int i = 1; i <= n && i <= max_waypoints; ++i) file.write_number(m.craft_at_waypoint[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= n && i <= max_waypoints; ++i)
+        file.write_number(m.craft_at_waypoint[static_cast<std::size_t>(i)]);
     file.write_number(m.ground_target);
     file.write_text(m.mission_mode == 2 ? "CAMPAIGN" : "REGULAR");
     file.close();
@@ -19,13 +20,16 @@ void write_mission_file(const MissionRecord& m) {
 
 float MissionFile::target_count() const {
     float sum = 0;
-    for (int i = 1; i <= static_cast<int>(record.waypoint_count); ++i) sum += record.craft_at_waypoint[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= static_cast<int>(record.waypoint_count); ++i)
+        sum += record.craft_at_waypoint[static_cast<std::size_t>(i)];
     return sum + (record.ground_target == 1 ? 1.0f : 0.0f);
 }
 
 namespace {
 
-bool whole_in(float v, float lo, float hi) { return v >= lo && v <= hi && v == static_cast<float>(static_cast<int>(v)); }
+bool whole_in(float v, float lo, float hi) {
+    return v >= lo && v <= hi && v == static_cast<float>(static_cast<int>(v));
+}
 
 // Reads one number and stops the program, naming the file, the line and the
 // fault, when it is not a whole number in lo..hi; `missing` names it at the

@@ -11,11 +11,11 @@ inline constexpr int max_waypoints = 10;
 inline constexpr int max_wave = 10;
 
 struct MissionRecord {
-    float wingmen_ready = 0;   // 0..3
-    float mission_mode = 0;    // 0 instant action, 1 random, 2 campaign (not stored)
+    float wingmen_ready = 0;  // 0..3
+    float mission_mode = 0;  // 0 instant action, 1 random, 2 campaign (not stored)
     float waypoint_count = 1;  // N, 1..10
     std::array<float, max_waypoints + 1> craft_at_waypoint{};  // entries 1..N
-    float ground_target = 0;   // 0 none, 1 one more target, 2 every craft a ground target
+    float ground_target = 0;  // 0 none, 1 one more target, 2 every craft a ground target
 };
 
 // Writes N + 4 lines: wingmen, N, the N craft values, ground target, and

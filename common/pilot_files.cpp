@@ -60,8 +60,8 @@ std::string callsign_fault(const std::string& callsign) {
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (const char* device : devices)
         if (name == device) return "it is the name of a device";
-    const bool numbered = name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
-                          name[3] >= '1' && name[3] <= '9';
+    const bool numbered =
+        name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) && name[3] >= '1' && name[3] <= '9';
     if (numbered) return "it is the name of a device";
     return {};
 }

@@ -18,7 +18,7 @@ void write_active_callsign(const std::string& callsign);
 // and - _ ! # $ & ' ( ) @ ^ { } ~) written as %XX, so a callsign can never
 // name a path outside the game folder. An empty callsign gives "%20".
 std::string pilot_file_stem(const std::string& callsign);
-std::string kills_file(const std::string& callsign);     // stem + ".PLT"
+std::string kills_file(const std::string& callsign);  // stem + ".PLT"
 std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
 
 // Callsigns are entered with at most this many characters.
@@ -47,7 +47,7 @@ void append_mission_result(const std::string& callsign, float kills, float accur
 void select_pilot(const std::string& callsign);
 
 struct PilotTotals {
-    float kills = 0;     // sum of the kills file
+    float kills = 0;  // sum of the kills file
     float accuracy = 0;  // rounded mean of the accuracy values above -1; 0 when none or their sum is 0
 };
 // Missing files are fatal. A last line cut short by a crash is not counted.

@@ -6,10 +6,10 @@ namespace vx {
 inline constexpr const char* settings_file = "VX.CFG";
 
 struct Settings {
-    float detail = 200;        // 50 LOW, 100 MED, 200 HIGH, 400 HIFI: star points
-    float sound = 2;           // 0 off, 1 FM, 2 FM and digitised
-    float frame_pacing = 0;    // 1: each combat frame waits for a clock tick
-    float joystick = 0;        // 1: fly with the joystick
+    float detail = 200;  // 50 LOW, 100 MED, 200 HIGH, 400 HIFI: star points
+    float sound = 2;  // 0 off, 1 FM, 2 FM and digitised
+    float frame_pacing = 0;  // 1: each combat frame waits for a clock tick
+    float joystick = 0;  // 1: fly with the joystick
 };
 
 // The most star points the combat star tables hold.

@@ -52,7 +52,6 @@ void scroll_up(std::vector<std::uint8_t>& pixels, int width, int cell_height) {
     std::memset(pixels.data() + pixels.size() - row_bytes, 0, row_bytes);
 }
 
-
 }  // namespace
 
 Surface::Surface() { set_mode(mode_); }
@@ -164,7 +163,8 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
             long long a = lo, b = hi + 1;
             while (a < b) {
                 const long long mid = a + (b - a) / 2;
-                if (minor(mid) >= klo) b = mid; else a = mid + 1;
+                if (minor(mid) >= klo) b = mid;
+                else a = mid + 1;
             }
             lo = a;
         }
@@ -172,7 +172,8 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
             long long a = lo, b = hi + 1;
             while (a < b) {
                 const long long mid = a + (b - a) / 2;
-                if (minor(mid) > khi) b = mid; else a = mid + 1;
+                if (minor(mid) > khi) b = mid;
+                else a = mid + 1;
             }
             hi = a - 1;
         }
@@ -368,15 +369,27 @@ void Surface::draw_path(std::string_view commands) {
         }
         int mx = 0, my = 0;
         switch (c) {
-            case 'U': my = -1; break;
-            case 'D': my = 1; break;
-            case 'L': mx = -1; break;
-            case 'R': mx = 1; break;
-            case 'E': mx = 1; my = -1; break;
-            case 'F': mx = 1; my = 1; break;
-            case 'G': mx = -1; my = 1; break;
-            case 'H': mx = -1; my = -1; break;
-            default: continue;  // blanks and anything unknown
+        case 'U': my = -1; break;
+        case 'D': my = 1; break;
+        case 'L': mx = -1; break;
+        case 'R': mx = 1; break;
+        case 'E':
+            mx = 1;
+            my = -1;
+            break;
+        case 'F':
+            mx = 1;
+            my = 1;
+            break;
+        case 'G':
+            mx = -1;
+            my = 1;
+            break;
+        case 'H':
+            mx = -1;
+            my = -1;
+            break;
+        default: continue;  // blanks and anything unknown
         }
         long long count = 0;
         bool digits = false;
@@ -444,14 +457,16 @@ void Surface::print_text(std::string_view text, bool line_end) {
     for (const char ch : text) {
         if (cursor_column_ > text_columns()) {  // wraps to the next row
             cursor_column_ = 1;
-            if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height()); else ++cursor_row_;
+            if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height());
+            else ++cursor_row_;
         }
         draw_glyph(cursor_row_, cursor_column_, static_cast<unsigned char>(ch));
         ++cursor_column_;
     }
     if (line_end) {
         cursor_column_ = 1;
-        if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height()); else ++cursor_row_;
+        if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height());
+        else ++cursor_row_;
     }
 }
 
@@ -468,11 +483,13 @@ void Surface::print_number(float value, bool line_end) { print_text(number_text(
 int Surface::read_text_cell(int row, int column) const {
     if (row < 1 || row > text_rows() || column < 1 || column > text_columns()) return 32;
     const int h = cell_height();
-    const std::uint8_t* p = pixels_.data() + static_cast<std::size_t>((row - 1) * h) * static_cast<std::size_t>(width_) +
+    const std::uint8_t* p = pixels_.data() +
+                            static_cast<std::size_t>((row - 1) * h) * static_cast<std::size_t>(width_) +
                             static_cast<std::size_t>((column - 1) * 8);
     std::array<int, 256> counts{};
     for (int r = 0; r < h; ++r)
-        for (int bit = 0; bit < 8; ++bit) ++counts[p[static_cast<std::size_t>(r) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(bit)]];
+        for (int bit = 0; bit < 8; ++bit)
+            ++counts[p[static_cast<std::size_t>(r) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(bit)]];
     const auto most = std::max_element(counts.begin(), counts.end());
     if (*most == 8 * h) return 32;
     const auto background = static_cast<std::uint8_t>(most - counts.begin());
@@ -514,10 +531,11 @@ PixelBlock Surface::copy_block(float x1, float y1, float x2, float y2) const {
     for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
         const int from = std::max(left, 0), to = std::min(right, width_ - 1);
         if (from > to) break;
-        std::memcpy(&block.pixels[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(block.width) +
-                                  static_cast<std::size_t>(from - left)],
-                    &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(from)],
-                    static_cast<std::size_t>(to - from + 1));
+        std::memcpy(
+            &block.pixels[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(block.width) +
+                          static_cast<std::size_t>(from - left)],
+            &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(from)],
+            static_cast<std::size_t>(to - from + 1));
     }
     return block;
 }
@@ -536,7 +554,8 @@ void Surface::paste_block(float x, float y, const PixelBlock& block, PasteMode m
     const long long left = std::max<long long>(at.x, view_x1_);
     const long long right = std::min<long long>(static_cast<long long>(at.x) + block.width - 1, view_x2_);
     for (long long py = top; py <= bottom; ++py) {
-        const std::uint8_t* from = &block.pixels[static_cast<std::size_t>(py - at.y) * static_cast<std::size_t>(block.width)];
+        const std::uint8_t* from =
+            &block.pixels[static_cast<std::size_t>(py - at.y) * static_cast<std::size_t>(block.width)];
         std::uint8_t* to = &pixels_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_)];
         for (long long px = left; px <= right; ++px) {
             to[px] = static_cast<std::uint8_t>((from[px - at.x] ^ flip) & bits);

@@ -12,7 +12,7 @@
 namespace vx {
 
 enum class ScreenMode {
-    low,   // 320 x 200, 256 colours, 40 x 25 text cells of 8 x 8
+    low,  // 320 x 200, 256 colours, 40 x 25 text cells of 8 x 8
     high,  // 640 x 480, 16 colours, 80 x 30 text cells of 8 x 16
 };
 
@@ -36,7 +36,7 @@ struct PixelBlock {
 };
 
 enum class PasteMode {
-    replace,   // the saved indices
+    replace,  // the saved indices
     inverted,  // each saved index with all bits complemented (255 - i in 256 colours)
 };
 

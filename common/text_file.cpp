@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -88,8 +88,8 @@ constexpr int open_flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 }
 
 // The files every game folder is delivered with.
-constexpr std::array<const char*, 9> delivered_files = {"VX.CFG",  "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx",
-                                                        "S.WAV",   "AFT.WAV",   "REV.WAV",     "EXP.WAV"};
+constexpr std::array<const char*, 9> delivered_files = {
+    "VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"};
 
 // A missing file named with the folder it was looked for in; in a folder
 // that holds none of the delivered files the game was started outside its
@@ -256,8 +256,7 @@ int open_for_append(const std::string& name, bool& created, struct stat& info) {
         }
         if (fd < 0) open_failed("Cannot write", name);
         int locked = 0;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
         if (locked != 0 || ::fstat(fd, &info) != 0) {
             const std::string message = "Cannot write " + system_error(name);
             ::close(fd);
@@ -294,10 +293,8 @@ void append_file(const std::string& name, const std::string& content) {
     ok = ok && write_all(fd, prefix + content) && ::fsync(fd) == 0;
     const std::string message = ok ? std::string() : "Cannot write " + system_error(name);
     if (!ok) {
-        if (created)
-            ::unlink(name.c_str());
-        else if (::ftruncate(fd, start) == 0)
-            ::fsync(fd);
+        if (created) ::unlink(name.c_str());
+        else if (::ftruncate(fd, start) == 0) ::fsync(fd);
     }
     ::close(fd);
     if (!ok) fatal(message);
@@ -378,9 +375,9 @@ float TextReader::read_number(std::string_view what) {
     if (item.empty()) fail(std::string(what) + " is missing");
     float value = 0;
     switch (parse_number(item, value)) {
-        case NumberForm::number: break;
-        case NumberForm::not_a_number: fail("\"" + item + "\" is not a number");
-        case NumberForm::out_of_range: fail("\"" + item + "\" is out of range");
+    case NumberForm::number: break;
+    case NumberForm::not_a_number: fail("\"" + item + "\" is not a number");
+    case NumberForm::out_of_range: fail("\"" + item + "\" is out of range");
     }
     return value;
 }
@@ -434,10 +431,8 @@ void TextWriter::write_text(std::string_view text, bool line_end) {
 void TextWriter::close() {
     if (closed_) return;
     closed_ = true;
-    if (mode_ == Mode::rewrite)
-        replace_file(name_, content_);
-    else
-        append_file(name_, content_);
+    if (mode_ == Mode::rewrite) replace_file(name_, content_);
+    else append_file(name_, content_);
 }
 
 // ---------------------------------------------------------------- files
@@ -484,8 +479,7 @@ void remove_leftover_temporaries() {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         const bool temporary = name.size() > temporary_mark.size() + temporary_letters + 1 &&
-                               name.starts_with(temporary_mark) &&
-                               name[name.size() - temporary_letters - 1] == '.';
+                               name.starts_with(temporary_mark) && name[name.size() - temporary_letters - 1] == '.';
         if (temporary) ::unlink(entry->d_name);
     }
     ::closedir(dir);

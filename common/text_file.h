@@ -65,7 +65,7 @@ private:
     std::string name_;
     std::string data_;
     std::size_t pos_ = 0;
-    int line_ = 1;       // line of the next character
+    int line_ = 1;  // line of the next character
     int item_line_ = 1;  // line of the item read last, for messages
 };
 

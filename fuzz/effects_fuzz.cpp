@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int n = 0; n < fm_effect_count; ++n) fm.play_fm_effect(n);
     fuzz::require(host.opl_writes().size() == 15u * fm_effect_count);
-    for (const auto& [reg, value] : host.opl_writes()) fuzz::require(reg >= 0x20 && reg <= 0xF5 && value >= 0 && value <= 255);
+    for (const auto& [reg, value] : host.opl_writes())
+        fuzz::require(reg >= 0x20 && reg <= 0xF5 && value >= 0 && value <= 255);
     return 0;
 }

@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const MissionFile back = read_mission_file();
         fuzz::require(back.record.craft_at_waypoint == r.craft_at_waypoint);
         fuzz::require(back.is_campaign() == m.is_campaign());
-    } catch (const FatalError&) {
-    }
+    } catch (const FatalError&) {}
     return 0;
 }

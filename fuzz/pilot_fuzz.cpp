@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(plain_file_name(accuracy_file(callsign)));
         check_callsign(callsign);
         fuzz::require(callsign_fault(callsign).empty());
-    } catch (const FatalError&) {
-    }
+    } catch (const FatalError&) {}
     return 0;
 }

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FatalError&) {
         try {
             advance_campaign(1, 1);
-        } catch (const FatalError&) {
-        }
+        } catch (const FatalError&) {}
         fuzz::require(fuzz::read_file(current_mission_file) == before);
         return 0;
     }

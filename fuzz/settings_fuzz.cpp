@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto printed = [](float v) { return std::strtof(number_text(v).c_str(), nullptr); };
         fuzz::require(again.detail == printed(s.detail) && again.sound == printed(s.sound) &&
                       again.frame_pacing == printed(s.frame_pacing) && again.joystick == printed(s.joystick));
-    } catch (const FatalError&) {
-    }
+    } catch (const FatalError&) {}
     return 0;
 }

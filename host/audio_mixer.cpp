@@ -141,7 +141,8 @@ bool AudioMixer::fm_silent() const {
 void AudioMixer::apply_opl_write(int reg, int value) {
     if (reg >= wave_select_first && reg < wave_select_first + static_cast<int>(wave_select_.size())) {
         wave_select_[static_cast<std::size_t>(reg - wave_select_first)] = value;
-        OPL3_WriteRegBuffered(opl_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(wave_select_enabled_ ? value : 0));
+        OPL3_WriteRegBuffered(opl_.get(), static_cast<Bit16u>(reg),
+                              static_cast<Bit8u>(wave_select_enabled_ ? value : 0));
         return;
     }
     OPL3_WriteRegBuffered(opl_.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
@@ -187,7 +188,8 @@ void AudioMixer::mix(std::int16_t* out, int frames) {
                 voice += next_sample(fading_) * static_cast<float>(fade_left_) / static_cast<float>(fade_frames_);
             if (--fade_left_ == 0) fading_ = Voice{};
         }
-        const float sum = opl_frames_[2 * static_cast<std::size_t>(i)] * fm_gain + voice_filter_.step(voice) * voice_gain;
+        const float sum =
+            opl_frames_[2 * static_cast<std::size_t>(i)] * fm_gain + voice_filter_.step(voice) * voice_gain;
         out[i] = static_cast<std::int16_t>(round_clamped(soft_limit(sum), -32768, 32767));
     }
 }

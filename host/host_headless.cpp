@@ -118,8 +118,12 @@ private:
 };
 
 HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream& err, HeadlessOptions options)
-    : SessionHost({options.seed, options.record, options.frame_hashes}), script_(script), out_(out), err_(err),
-      options_(std::move(options)), clock_(options_.start_ticks) {
+    : SessionHost({options.seed, options.record, options.frame_hashes}),
+      script_(script),
+      out_(out),
+      err_(err),
+      options_(std::move(options)),
+      clock_(options_.start_ticks) {
     if (options_.script_header) take_header();
     header_done_ = true;
     start_session();
@@ -224,12 +228,19 @@ std::string HeadlessHost::out_path(const std::string& name) const {
 const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
     using Line = const ScriptLine&;
     static const std::vector<ScriptCommand> table = {
-        {"run", {{"N", "let the system run N frame boundaries"}}, 1, 1, ScriptSetup::never,
+        {"run",
+         {{"N", "let the system run N frame boundaries"}},
+         1,
+         1,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              h.run_left_ = l.integer(1, 0, big);
              return h.run_left_ > 0;
          }},
-        {"until", {{"PROGRAM [N]", "run until PROGRAM runs, at most N boundaries (default 10000)"}}, 1, 2,
+        {"until",
+         {{"PROGRAM [N]", "run until PROGRAM runs, at most N boundaries (default 10000)"}},
+         1,
+         2,
          ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              const int limit = l.arguments() == 2 ? l.integer(2, 0, big) : 10000;
@@ -240,23 +251,34 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              return true;
          }},
         {"key",
-         {{"K", "a key into the buffer: a printable character, ENTER, ESC, BACKSPACE, TAB, SPACE, UP, DOWN, LEFT, "
-                "RIGHT, F1..F10, code N (one character) or code 0 N (extended key N)"}},
-         0, any_count, ScriptSetup::never,
+         {{"K",
+           "a key into the buffer: a printable character, ENTER, ESC, BACKSPACE, TAB, SPACE, UP, DOWN, LEFT, "
+           "RIGHT, F1..F10, code N (one character) or code 0 N (extended key N)"}},
+         0,
+         any_count,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              const std::string key = key_text(l.words());
              if (key.empty()) l.fail("key: no such key '" + l.rest() + "'");
              h.keys_.push(key);
              return false;
          }},
-        {"type", {{"TEXT", "each character of TEXT into the buffer"}}, 0, any_count, ScriptSetup::never,
+        {"type",
+         {{"TEXT", "each character of TEXT into the buffer"}},
+         0,
+         any_count,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              const std::string typed = l.rest();
              if (typed.empty()) l.fail("type: no text");
              for (char c : typed) h.keys_.push(std::string(1, c));
              return false;
          }},
-        {"mouse", {{"X Y", "the pointer in driver coordinates, whatever the mode"}}, 2, 2, ScriptSetup::never,
+        {"mouse",
+         {{"X Y", "the pointer in driver coordinates, whatever the mode"}},
+         2,
+         2,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              h.pointer_on_plane_ = false;
              h.pointer_at_reset_ = false;
@@ -264,7 +286,10 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              h.pointer_y_ = l.integer(2, -32768, 32767);
              return false;
          }},
-        {"pointer", {{"X Y", "the pointer on the 640 x 480 picture, read in the mode of each reading"}}, 2, 2,
+        {"pointer",
+         {{"X Y", "the pointer on the 640 x 480 picture, read in the mode of each reading"}},
+         2,
+         2,
          ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              h.pointer_on_plane_ = true;
@@ -273,12 +298,20 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              h.pointer_y_ = l.integer(2, 0, 479);
              return false;
          }},
-        {"buttons", {{"B", "the button mask (1 left, 2 right, 4 middle)"}}, 1, 1, ScriptSetup::never,
+        {"buttons",
+         {{"B", "the button mask (1 left, 2 right, 4 middle)"}},
+         1,
+         1,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              h.buttons_ = l.integer(1, 0, 7);
              return false;
          }},
-        {"click", {{"X Y", "mouse X Y, buttons 1, run 1, buttons 0, run 1"}}, 2, 2, ScriptSetup::never,
+        {"click",
+         {{"X Y", "mouse X Y, buttons 1, run 1, buttons 0, run 1"}},
+         2,
+         2,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              l.integer(1, -32768, 32767);
              l.integer(2, -32768, 32767);
@@ -289,7 +322,9 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
         {"joystick",
          {{"X Y [X2 Y2]", "the game-port axes (10..190, 100 at rest), and those of the second stick"},
           {"none", "no joystick: axes 0, buttons released, presses forgotten"}},
-         1, 4, ScriptSetup::never,
+         1,
+         4,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              if (l.arguments() == 1 && l.word(1) == "none") {
                  // As a stick unplugged in the window host: nothing held, and
@@ -306,7 +341,9 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
         {"joybutton",
          {{"N down", "press joystick button N (1 or 2), latched until the programs ask"},
           {"N up", "release joystick button N"}},
-         2, 2, ScriptSetup::never,
+         2,
+         2,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              const int n = l.integer(1, 1, 2) - 1;
              if (l.word(2) == "down") {
@@ -319,23 +356,37 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              }
              return false;
          }},
-        {"clock", {{"T", "the clock reads tick T (0..1573039) from this boundary on"}}, 1, 1, ScriptSetup::never,
+        {"clock",
+         {{"T", "the clock reads tick T (0..1573039) from this boundary on"}},
+         1,
+         1,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              h.clock_.set_ticks(l.number(1, 0, ticks_per_day - 1));
              return false;
          }},
-        {"seed", {{"N", "the random seed of the next program starts"}}, 1, 1, ScriptSetup::allowed,
+        {"seed",
+         {{"N", "the random seed of the next program starts"}},
+         1,
+         1,
+         ScriptSetup::allowed,
          [](HeadlessHost& h, Line l) {
              h.set_seed(static_cast<std::uint32_t>(l.number(1, 0, 0xFFFFFFFF)));
              return false;
          }},
-        {"blaster", {{"[TEXT]", "the BLASTER text the programs read (empty without TEXT)"}}, 0, any_count,
+        {"blaster",
+         {{"[TEXT]", "the BLASTER text the programs read (empty without TEXT)"}},
+         0,
+         any_count,
          ScriptSetup::allowed,
          [](HeadlessHost& h, Line l) {
              h.set_blaster(l.rest());
              return false;
          }},
-        {"blaster-codes", {{"N...", "the BLASTER text as character codes (1..255)"}}, 0, any_count,
+        {"blaster-codes",
+         {{"N...", "the BLASTER text as character codes (1..255)"}},
+         0,
+         any_count,
          ScriptSetup::allowed,
          [](HeadlessHost& h, Line l) {
              std::string codes;
@@ -343,20 +394,29 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              h.set_blaster(codes);
              return false;
          }},
-        {"start-clock", {{"T", "the clock at the start: only at the top of a script file"}}, 1, 1,
+        {"start-clock",
+         {{"T", "the clock at the start: only at the top of a script file"}},
+         1,
+         1,
          ScriptSetup::only,
          [](HeadlessHost& h, Line l) {
              h.clock_.set_ticks(l.number(1, 0, ticks_per_day - 1));
              return false;
          }},
-        {"screenshot", {{"NAME", "the surface with its palette as a PNG in the --out folder"}}, 1, 1,
+        {"screenshot",
+         {{"NAME", "the surface with its palette as a PNG in the --out folder"}},
+         1,
+         1,
          ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              const std::string error = write_surface_png(h.out_path(l.word(1)), h.surface_);
              if (!error.empty()) l.fail("screenshot: " + error);
              return false;
          }},
-        {"text", {{"[NAME]", "the text grid, into NAME in the --out folder or to standard output and a line ."}}, 0, 1,
+        {"text",
+         {{"[NAME]", "the text grid, into NAME in the --out folder or to standard output and a line ."}},
+         0,
+         1,
          ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              if (l.arguments() == 0) {
@@ -372,13 +432,20 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              if (!file) l.fail("text: cannot write " + h.out_path(l.word(1)));
              return false;
          }},
-        {"world", {{"", "the combat world model as name value lines, then a line ."}}, 0, 0, ScriptSetup::never,
+        {"world",
+         {{"", "the combat world model as name value lines, then a line ."}},
+         0,
+         0,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line) {
              if (h.program()) h.program()->dump_world(h.out_);
              h.out_ << ".\n";
              return false;
          }},
-        {"sounds", {{"", "the sounds started since the last sounds, fm N or wav NAME RATE, then a line ."}}, 0, 0,
+        {"sounds",
+         {{"", "the sounds started since the last sounds, fm N or wav NAME RATE, then a line ."}},
+         0,
+         0,
          ScriptSetup::never,
          [](HeadlessHost& h, Line) {
              for (; h.sounds_reported_ < h.sound_events_.size(); ++h.sounds_reported_)
@@ -386,12 +453,20 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              h.out_ << ".\n";
              return false;
          }},
-        {"program", {{"", "print the running program"}}, 0, 0, ScriptSetup::never,
+        {"program",
+         {{"", "print the running program"}},
+         0,
+         0,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line) {
              h.out_ << h.program_name() << '\n';
              return false;
          }},
-        {"expect", {{"PROGRAM", "fail unless PROGRAM runs"}}, 1, 1, ScriptSetup::never,
+        {"expect",
+         {{"PROGRAM", "fail unless PROGRAM runs"}},
+         1,
+         1,
+         ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
              if (h.program_name() != l.word(1)) l.fail("expect " + l.word(1) + ": running " + h.program_name());
              return false;

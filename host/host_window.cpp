@@ -25,9 +25,9 @@
 #include "fatal_screen.h"
 #include "png_writer.h"
 #include "present.h"
-#include "window_icon.h"
 #include "rounding.h"
 #include "session_record.h"
+#include "window_icon.h"
 #include "window_input.h"
 
 namespace vx {
@@ -78,8 +78,8 @@ void audio_callback(void* mixer, Uint8* stream, int bytes) {
 
 // The arrow pointer, one character a pixel of the mode: X outline, o fill.
 constexpr std::array<const char*, 16> arrow = {
-    "X",          "XX",         "XoX",       "XooX",      "XoooX",     "XooooX",    "XoooooX",    "XooooooX",
-    "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",  "XoX XooX",  "XX  XooX",  "     XooX", "      XX",
+    "X",         "XX",         "XoX",        "XooX",    "XoooX",    "XooooX",   "XoooooX",   "XooooooX",
+    "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX", "XoX XooX", "XX  XooX", "     XooX", "      XX",
 };
 
 // --- the renderer
@@ -125,9 +125,9 @@ void set_window_title(SDL_Window* window, const std::string& title) {
 
 // The game's icon, for the desktop's task bar and window list.
 void set_window_icon(SDL_Window* window) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(window_icon_argb),
-                                                           window_icon_size, window_icon_size, 32,
-                                                           window_icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(window_icon_argb), window_icon_size,
+                                           window_icon_size, 32, window_icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
@@ -167,9 +167,9 @@ void end_on_signals_while_fatal() {
 
 std::string window_title(const std::string& program) {
     static const std::array<std::pair<const char*, const char*>, 4> screens = {{{"VT_M", "Command Center"},
-                                                                                 {"VX_M", "Mission Preparation"},
-                                                                                 {"ZEK2", "Combat"},
-                                                                                 {"ZEK_D", "Killed in Action"}}};
+                                                                                {"VX_M", "Mission Preparation"},
+                                                                                {"ZEK2", "Combat"},
+                                                                                {"ZEK_D", "Killed in Action"}}};
     for (const auto& [name, screen] : screens)
         if (program == name) return std::string("VX \u2014 ") + screen;
     return "VX";
@@ -647,7 +647,8 @@ int WindowHost::stick_axis(int n) const {
 
 bool WindowHost::stick_button_held(int button) const {
     if (controller_)
-        return SDL_GameControllerGetButton(controller_, button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B) != 0;
+        return SDL_GameControllerGetButton(controller_,
+                                           button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B) != 0;
     return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
 }
 

@@ -120,7 +120,7 @@ ByteTables byte_tables(const std::array<std::uint32_t, 256>& colours) {
 // then the bytes are interleaved into ARGB8888. A block with a higher index
 // goes through the pair table. Returns the pixels done.
 __attribute__((target("ssse3"))) int convert_row_ssse3(const std::uint8_t* source, std::uint32_t* out, int width,
-                                                        const PixelPair* pairs, const ByteTables& tables) {
+                                                       const PixelPair* pairs, const ByteTables& tables) {
     const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.blue));
     const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.green));
     const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.red));
@@ -174,7 +174,7 @@ constexpr std::array<std::uint8_t, 64> interleave_order = [] {
 // One colour byte of 64 indices: each half of the 256-byte table is one
 // two-register permute, and the index's top bit picks between them.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up_bytes(const __m512i table[4],
-                                                                                  __m512i index, __mmask64 top) {
+                                                                                    __m512i index, __mmask64 top) {
     const __m512i low = _mm512_permutex2var_epi8(table[0], index, table[1]);
     const __m512i high = _mm512_permutex2var_epi8(table[2], index, table[3]);
     return _mm512_mask_blend_epi8(top, low, high);
@@ -203,8 +203,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_frame_avx512
         for (; x + 64 <= width; x += 64) {
             // The zero-masked permute with every lane kept: the plain one
             // starts from an undefined register, which GCC warns of.
-            const __m512i index =
-                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(source + x));
+            const __m512i index = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(source + x));
             const __mmask64 top = _mm512_movepi8_mask(index);
             const __m512i b = look_up_bytes(blue, index, top);
             const __m512i g = look_up_bytes(green, index, top);

@@ -7,8 +7,15 @@ namespace vx {
 const std::vector<std::pair<std::string, std::string>>& named_keys() {
     static const std::vector<std::pair<std::string, std::string>> keys = [] {
         std::vector<std::pair<std::string, std::string>> k = {
-            {"ENTER", "\r"}, {"ESC", "\x1b"}, {"BACKSPACE", "\b"}, {"TAB", "\t"}, {"SPACE", " "},
-            {"UP", extended_key(72)}, {"DOWN", extended_key(80)}, {"LEFT", extended_key(75)}, {"RIGHT", extended_key(77)},
+            {"ENTER", "\r"},
+            {"ESC", "\x1b"},
+            {"BACKSPACE", "\b"},
+            {"TAB", "\t"},
+            {"SPACE", " "},
+            {"UP", extended_key(72)},
+            {"DOWN", extended_key(80)},
+            {"LEFT", extended_key(75)},
+            {"RIGHT", extended_key(77)},
         };
         for (int n = 1; n <= 10; ++n) {
             std::string name = "F";
@@ -24,9 +31,7 @@ namespace {
 
 // A character that stands for itself in `key` and `type`: printable, not a
 // blank, and not the comment sign.
-bool plain_character(const std::string& key) {
-    return key.size() == 1 && key[0] > 32 && key[0] < 127 && key[0] != '#';
-}
+bool plain_character(const std::string& key) { return key.size() == 1 && key[0] > 32 && key[0] < 127 && key[0] != '#'; }
 
 std::string key_command(const std::string& key) {
     for (const auto& [name, text] : named_keys())

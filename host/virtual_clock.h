@@ -20,10 +20,8 @@ public:
     // Ticks since midnight, 0..ticks_per_day-1.
     std::int64_t ticks() const { return (units_ / units_per_tick) % ticks_per_day; }
     void advance(BoundaryKind kind) {
-        if (kind == BoundaryKind::tick)
-            units_ = (units_ / units_per_tick + 1) * units_per_tick;
-        else
-            units_ += units_per_frame;
+        if (kind == BoundaryKind::tick) units_ = (units_ / units_per_tick + 1) * units_per_tick;
+        else units_ += units_per_frame;
     }
     // To the start of tick `ticks`.
     void set_ticks(std::int64_t ticks) { units_ = ticks * units_per_tick; }

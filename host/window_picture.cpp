@@ -51,7 +51,8 @@ PictureLayout picture_layout(int output_width, int output_height, int surface_wi
     // only shrinks, blending at most one window pixel at each edge.
     layout.prescale_x = std::max(1, (layout.dest.w + surface_width - 1) / surface_width);
     layout.prescale_y = std::max(1, (layout.dest.h + surface_height - 1) / surface_height);
-    layout.linear = layout.prescale_x * surface_width != layout.dest.w || layout.prescale_y * surface_height != layout.dest.h;
+    layout.linear =
+        layout.prescale_x * surface_width != layout.dest.w || layout.prescale_y * surface_height != layout.dest.h;
     return layout;
 }
 

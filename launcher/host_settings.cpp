@@ -93,7 +93,8 @@ const std::vector<Key>& keys() {
          [](HostSettings& s, const std::string& v) { return flag(v, s.options.sound); }},
         {"window-width", "The window's size and place when the game last ended; empty for none.", "",
          [](HostSettings& s, const std::string& v) { return size(v, placement(s).width); }},
-        {"window-height", nullptr, "", [](HostSettings& s, const std::string& v) { return size(v, placement(s).height); }},
+        {"window-height", nullptr, "",
+         [](HostSettings& s, const std::string& v) { return size(v, placement(s).height); }},
         {"window-x", nullptr, "", [](HostSettings& s, const std::string& v) { return place(v, placement(s).x); }},
         {"window-y", nullptr, "", [](HostSettings& s, const std::string& v) { return place(v, placement(s).y); }},
     };
@@ -164,7 +165,8 @@ HostSettings load_host_settings(const std::string& path, std::ostream& err) {
     const std::optional<std::string> text = read_settings_text(path);
     if (!text) {
         std::error_code error;
-        if (std::filesystem::exists(path, error)) err << path << ": not a settings file that can be read; the defaults are used\n";
+        if (std::filesystem::exists(path, error))
+            err << path << ": not a settings file that can be read; the defaults are used\n";
         else write_settings_text(path, default_settings_text(), err);
         return settings;
     }

@@ -128,4 +128,3 @@ int main(int argc, char** argv) {
     // A session whose record was lost did not end as it should.
     return files.close(parsed.options) ? status : 2;
 }
-

@@ -35,7 +35,8 @@ const std::vector<OptionEntry>& option_table() {
              o.fullscreen = true;
              return std::string();
          }},
-        {"--window-scale", "N", "start with a window of N x 640 by N x 480 (default: the largest that fits the desktop)",
+        {"--window-scale", "N",
+         "start with a window of N x 640 by N x 480 (default: the largest that fits the desktop)",
          [](LaunchOptions& o, const std::string& v) {
              int n = 0;
              std::string error = whole_number("--window-scale", v, 1, 16, n);
@@ -101,7 +102,8 @@ const std::vector<OptionEntry>& option_table() {
              o.record = v;
              return std::string();
          }},
-        {"--frame-hashes", "FILE", "write one line per frame boundary to FILE: its number, the program, a hash of the picture",
+        {"--frame-hashes", "FILE",
+         "write one line per frame boundary to FILE: its number, the program, a hash of the picture",
          [](LaunchOptions& o, const std::string& v) {
              o.frame_hashes = v;
              return std::string();
@@ -175,8 +177,7 @@ std::string usage_text(const std::string& program) {
         help_line(text, std::string(s.name) + (s.value ? std::string(" ") + s.value : std::string()), s.help);
     text << "\nScript commands of --headless, one a line (# starts a comment):\n";
     for (const ScriptCommand& c : HeadlessHost::script_commands())
-        for (const ScriptForm& form : c.forms)
-            help_line(text, c.usage(form), form.help);
+        for (const ScriptForm& form : c.forms) help_line(text, c.usage(form), form.help);
     return text.str();
 }
 

@@ -9,7 +9,7 @@ namespace vx {
 namespace {
 
 struct MissionKind {
-    const char* order;   // second part of the order line
+    const char* order;  // second part of the order line
     const char* target;  // the line below it
 };
 
@@ -53,7 +53,8 @@ void MissionPrepProgram::generate_waypoints() {
     for (int pass = 0; pass < passes; ++pass) {
         mission.waypoint_count = static_cast<float>(1 + round_even(3 * random_unit()));
         for (int i = 1; i <= round_clamped(mission.waypoint_count, 0, max_waypoints); ++i)
-            mission.craft_at_waypoint[static_cast<std::size_t>(i)] = static_cast<float>(1 + round_even(3 * random_unit()));
+            mission.craft_at_waypoint[static_cast<std::size_t>(i)] =
+                static_cast<float>(1 + round_even(3 * random_unit()));
     }
 }
 

@@ -185,7 +185,8 @@ void MissionPrepProgram::shade_text(int x1, int x2, int y0) {
         for (int xi = x1; xi <= x2; ++xi) {
             const float x = static_cast<float>(xi);
             for (const int y : {y0 - j, y0 + j})
-                if (screen.read_pixel(x, static_cast<float>(y)) == 15) screen.plot_pixel(x, static_cast<float>(y), colour);
+                if (screen.read_pixel(x, static_cast<float>(y)) == 15)
+                    screen.plot_pixel(x, static_cast<float>(y), colour);
         }
     }
 }
@@ -282,10 +283,8 @@ bool MissionPrepProgram::pointer_step(PointerScreen where) {
 
     // The spare time of the tick draws random values: on the main screen and
     // the menu they become the launch seed count.
-    if (where == PointerScreen::roster)
-        random_unit();
-    else
-        launch_seed_count = static_cast<float>(round_even(20000 * random_unit() + 100));
+    if (where == PointerScreen::roster) random_unit();
+    else launch_seed_count = static_cast<float>(round_even(20000 * random_unit() + 100));
     wait_tick();
 
     restore_screen();

@@ -63,7 +63,8 @@ void MissionPrepProgram::move_rings() {
         // A ring that has passed the viewer makes room for a new far one.
         if (ring.size > 180) {
             draw_ring(j, 0);
-            for (int k = ring_count - 1; k >= 1; --k) rings[static_cast<std::size_t>(k)] = rings[static_cast<std::size_t>(k - 1)];
+            for (int k = ring_count - 1; k >= 1; --k)
+                rings[static_cast<std::size_t>(k)] = rings[static_cast<std::size_t>(k - 1)];
             rings[0] = {rings[1].x + bend_x, rings[1].y + bend_y, rings[1].size / 2};
         }
 
@@ -84,12 +85,9 @@ void MissionPrepProgram::follow_camera() {
 }
 
 void MissionPrepProgram::follow_axis(float& drift, float centre, float low, float high) {
-    if (centre < low)
-        drift += (low - centre) / 50;
-    else if (centre > high)
-        drift += (high - centre) / 50;
-    else
-        drift *= 0.3f;
+    if (centre < low) drift += (low - centre) / 50;
+    else if (centre > high) drift += (high - centre) / 50;
+    else drift *= 0.3f;
 }
 
 void MissionPrepProgram::bend_tunnel(float& bend, float& growth, float& jitter, float limit) {
@@ -120,7 +118,8 @@ void MissionPrepProgram::run_transit() {
             change_speed(f);
         }
 
-        const float craft = mission.craft_at_waypoint[static_cast<std::size_t>(round_clamped(current_waypoint, 0, max_waypoints))];
+        const float craft =
+            mission.craft_at_waypoint[static_cast<std::size_t>(round_clamped(current_waypoint, 0, max_waypoints))];
         screen.set_text_cursor(22, 5);
         screen.print_text("WAY:", false);
         screen.print_number(current_waypoint, false);
@@ -153,10 +152,8 @@ void MissionPrepProgram::run_transit() {
 }
 
 void MissionPrepProgram::change_speed(float f) {
-    if (f <= static_cast<float>(round_even(0.75 * frames)))
-        speed = std::min(speed + 40, 2000.0f);
-    else
-        speed -= 40;
+    if (f <= static_cast<float>(round_even(0.75 * frames))) speed = std::min(speed + 40, 2000.0f);
+    else speed -= 40;
     speed = std::max(speed, 500.0f);
 }
 

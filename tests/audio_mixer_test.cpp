@@ -78,7 +78,8 @@ private:
 std::vector<std::uint8_t> sine(double frequency, double sample_rate, std::size_t count) {
     std::vector<std::uint8_t> samples(count);
     for (std::size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<std::uint8_t>(std::lround(128 + 100 * std::sin(2 * std::numbers::pi * frequency * i / sample_rate)));
+        samples[i] = static_cast<std::uint8_t>(
+            std::lround(128 + 100 * std::sin(2 * std::numbers::pi * frequency * i / sample_rate)));
     return samples;
 }
 
@@ -209,17 +210,16 @@ TEST(AudioMixerVoiceTest, NewSoundOrStopCutsOffTheOneStillPlayingWithoutAClick) 
         std::vector<std::int16_t> out(rate / 2);
         mixer.render(out.data(), static_cast<int>(cut));
         ASSERT_GT(std::abs(out[cut - 1]), 8000) << "not at a crest";
-        if (stop)
-            mixer.stop_samples();
-        else
-            mixer.play_samples(std::vector<std::uint8_t>(5000, 128), 11025);
+        if (stop) mixer.stop_samples();
+        else mixer.play_samples(std::vector<std::uint8_t>(5000, 128), 11025);
         mixer.render(out.data() + cut, static_cast<int>(out.size() - cut));
         // Quiet from 10 ms after the cut.
         for (std::size_t i = cut + rate / 100; i < out.size(); ++i) ASSERT_LT(std::abs(out[i]), 100) << i;
         // No step at the cut larger than the tone's own steepest step.
         int tone_step = 0, cut_step = 0;
         for (std::size_t i = rate / 10; i < cut; ++i) tone_step = std::max(tone_step, std::abs(out[i] - out[i - 1]));
-        for (std::size_t i = cut; i < cut + rate / 50; ++i) cut_step = std::max(cut_step, std::abs(out[i] - out[i - 1]));
+        for (std::size_t i = cut; i < cut + rate / 50; ++i)
+            cut_step = std::max(cut_step, std::abs(out[i] - out[i - 1]));
         EXPECT_LE(cut_step, tone_step) << (stop ? "stop" : "new sound");
     }
 }
@@ -231,7 +231,8 @@ TEST(AudioMixerVoiceTest, LoudVoiceOverLoudEffectsBendsInsteadOfClipping) {
     for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 20) % 2 ? 255 : 0;
     r.mixer.play_samples(square, 11025);
     r.render(0.5);
-    const auto clipped = std::count_if(r.stream.begin(), r.stream.end(), [](std::int16_t s) { return s == 32767 || s == -32768; });
+    const auto clipped =
+        std::count_if(r.stream.begin(), r.stream.end(), [](std::int16_t s) { return s == 32767 || s == -32768; });
     EXPECT_EQ(clipped, 0);
 }
 

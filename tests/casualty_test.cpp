@@ -29,7 +29,9 @@ protected:
         host->surface().set_mode(ScreenMode::low);
     }
 
-    void write_settings_with_sound(int sound) { folder.write("VX.CFG", " 200 \r\n " + std::to_string(sound) + " \r\n 0 \r\n 0 \r\n"); }
+    void write_settings_with_sound(int sound) {
+        folder.write("VX.CFG", " 200 \r\n " + std::to_string(sound) + " \r\n 0 \r\n 0 \r\n");
+    }
 
     // Puts every star but `s` out of the way in the top-left corner.
     void isolate_star(int s, float x, float y, float z) {

@@ -17,10 +17,10 @@ TEST_F(EnemyMotion, FighterVelocityIsClampedAndOnlyASteadyFighterGrows) {
         float want_vx, want_vy, want_size;
     };
     const Case cases[] = {
-        {0, 50, 10, 0, 5, 10},         // vy held at +5: no growth
-        {-50, 0, 10, -5, 0, 10},       // vx held at -5: no growth
-        {50, -50, 10, 5, -5, 10},      // both held
-        {0, 0, 10, 0, 0, 10 * 1.015f}, // within the limits: grows by 1.005 + speed / 100000
+        {0, 50, 10, 0, 5, 10},  // vy held at +5: no growth
+        {-50, 0, 10, -5, 0, 10},  // vx held at -5: no growth
+        {50, -50, 10, 5, -5, 10},  // both held
+        {0, 0, 10, 0, 0, 10 * 1.015f},  // within the limits: grows by 1.005 + speed / 100000
     };
     for (const Case& c : cases) {
         start_wave(1);
@@ -59,9 +59,9 @@ TEST_F(EnemyMotion, CraftOutsideTheNearRegionFallsBehind) {
     const Case cases[] = {
         {900, 240, 20, 20 * 1.015f * 0.94f},  // right of x 840 (it grew first: its step was small)
         {320, 600, 20, 20 * 1.015f * 0.94f},  // below y 580
-        {-250, 240, 20, 20 * 1.015f * 0.94f}, // left of x -200
-        {320, -150, 20, 20 * 1.015f * 0.94f}, // above y -100
-        {900, 240, 10, 10},                   // 9.54 is raised to 10
+        {-250, 240, 20, 20 * 1.015f * 0.94f},  // left of x -200
+        {320, -150, 20, 20 * 1.015f * 0.94f},  // above y -100
+        {900, 240, 10, 10},  // 9.54 is raised to 10
     };
     for (const Case& c : cases) {
         start_wave(1);
@@ -96,10 +96,10 @@ TEST_F(EnemyMotion, WrapAroundMovesToTheOppositeEdge) {
         float want_x, want_y;  // NAN: only the step's small drift
     };
     const Case cases[] = {
-        {1320, 240, 63, 0, -700, NAN},   // 1341 after turning
+        {1320, 240, 63, 0, -700, NAN},  // 1341 after turning
         {-680, 240, -63, 0, 1340, NAN},  // -701
         {320, -680, 0, -84, NAN, 1180},  // -701
-        {320, 1160, 0, 84, NAN, -700},   // 1181
+        {320, 1160, 0, 84, NAN, -700},  // 1181
     };
     for (const Case& c : cases) {
         start_wave(1);
@@ -253,10 +253,7 @@ TEST_F(CombatPhase, EndsWhenEveryCraftOfTheWaveIsDestroyedOrTheWaveIsEmpty) {
         float want_active;
     };
     const Case cases[] = {
-        {2, 0, 0, 0},
-        {0, 15, 15, 0},
-        {2, 0, 3, 1},
-        {1, 0, 15, 0},  // a live craft beyond the wave does not count
+        {2, 0, 0, 0}, {0, 15, 15, 0}, {2, 0, 3, 1}, {1, 0, 15, 0},  // a live craft beyond the wave does not count
     };
     for (const Case& c : cases) {
         start_wave(c.count);

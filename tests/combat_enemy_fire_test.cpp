@@ -84,8 +84,8 @@ TEST_F(EnemyShotFlight, HitsOnlyGrownInsideTheWindow) {
     };
     const Case cases[] = {
         {320, 240, 1.95f, 1, false},  // grows to 2.05 in the window
-        {320, 240, 1.9f, 0, true},    // 1.995: still coming
-        {50, 240, 1.95f, 0, false},   // passed by on the left
+        {320, 240, 1.9f, 0, true},  // 1.995: still coming
+        {50, 240, 1.95f, 0, false},  // passed by on the left
         {320, 430, 1.95f, 0, false},  // passed by below
         {530, 240, 1.95f, 1, false},  // 535.25 after the drift: inside
         {539, 240, 1.95f, 0, false},  // 544.5: outside
@@ -173,7 +173,7 @@ TEST_F(PlayerDamage, HitFromBehindNeedsASlowFighterAndEnemiesAround) {
         bool hits;
     };
     const Case cases[] = {
-        {2500, 1, 2, 1, true}, {2550, 1, 2, 1, false}, {1000, 0, 2, 1, false},
+        {2500, 1, 2, 1, true},  {2550, 1, 2, 1, false}, {1000, 0, 2, 1, false},
         {1000, 1, 1, 1, false}, {1000, 1, 5, 0, false},
     };
     for (const Case& c : cases) {

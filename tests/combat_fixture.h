@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "combat.h"
-#include "test_folders.h"
 #include "control.h"
+#include "test_folders.h"
 
 namespace vx::test {
 

@@ -139,15 +139,15 @@ TEST_F(CombatFlightTest, JoystickCalibrationGainDeadZoneAndSteering) {
 
     const struct {
         float joy_x, joy_y, turn_x, turn_y;  // before
-        float want_x, want_y;                // after
+        float want_x, want_y;  // after
     } cases[] = {
-        {50, 100, 0, 10, 7, 8},         // left: + (100-50)*0.7/5; y centred: * 0.8
-        {50, 100, 34, 0, 35, 0},        // held by the deflection 50 * 0.7
-        {150, 150, 0, 0, -7, 7},        // right and down
-        {80, 120, 10, -10, 8, -8},      // inside the dead zone (80..120 centred)
-        {79, 100, 0, 0, 2.94f, 0},      // just outside it
-        {10, 190, 60, -60, 60, -47.4f}, // full deflection: x held to 60
-        {100, 30, 0, 0, 0, -9.8f},      // up
+        {50, 100, 0, 10, 7, 8},  // left: + (100-50)*0.7/5; y centred: * 0.8
+        {50, 100, 34, 0, 35, 0},  // held by the deflection 50 * 0.7
+        {150, 150, 0, 0, -7, 7},  // right and down
+        {80, 120, 10, -10, 8, -8},  // inside the dead zone (80..120 centred)
+        {79, 100, 0, 0, 2.94f, 0},  // just outside it
+        {10, 190, 60, -60, 60, -47.4f},  // full deflection: x held to 60
+        {100, 30, 0, 0, 0, -9.8f},  // up
     };
     for (const auto& t : cases) {
         c.world.joy_x = t.joy_x;
@@ -194,11 +194,10 @@ TEST_F(CombatFlightTest, CKeepsTheSavedJoystickChoiceUnlessJChangedIt) {
         const char* keys;
         int want_in_flight, want_saved;
     } cases[] = {
-        {1, 0, "C", 0, 1},      // stick unplugged: the choice survives
-        {1, 0, "jC", 1, 1},     // J switched it on here
-        {1, 0, "jJc", 0, 0},    // ... and off again
-        {0, 0, "C", 0, 0},
-        {1, 100, "c", 1, 1},    // a stick present
+        {1, 0, "C", 0, 1},  // stick unplugged: the choice survives
+        {1, 0, "jC", 1, 1},  // J switched it on here
+        {1, 0, "jJc", 0, 0},  // ... and off again
+        {0, 0, "C", 0, 0},    {1, 100, "c", 1, 1},  // a stick present
         {1, 100, "jc", 0, 0},
     };
     for (const auto& t : cases) {

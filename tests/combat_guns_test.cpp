@@ -20,7 +20,7 @@ TEST_F(Trigger, HeldTriggerFiresOnItsFourthFrameAndEveryFourthAfter) {
     const Case cases[] = {
         {".HHHHHHHHH", "0000111122"},
         {".HHH.HHHH", "000000001"},  // a released frame starts the count again
-        {"HHH", "111"},              // from the start value 0 the first held frame fires
+        {"HHH", "111"},  // from the start value 0 the first held frame fires
     };
     for (const Case& c : cases) {
         w.fire_delay = 0;
@@ -129,12 +129,10 @@ TEST_F(Volley, ShotsFiredCountWhatTheListTakes) {
         float active, last, twin_guns, want_fired;
     };
     const Case cases[] = {
-        {0, 0, 0, 2},   // an empty list takes the pair
-        {1, 5, 0, 2},
-        {0, 0, 1, 4},   // twin guns
+        {0, 0, 0, 2},  // an empty list takes the pair
+        {1, 5, 0, 2},  {0, 0, 1, 4},  // twin guns
         {1, 39, 0, 1},  // the second shot of the pair is dropped
-        {1, 37, 1, 3},
-        {1, 40, 1, 0},  // a full list: the volley counts, its shots do not
+        {1, 37, 1, 3}, {1, 40, 1, 0},  // a full list: the volley counts, its shots do not
     };
     for (const Case& c : cases) {
         w.player_shots_active = c.active;

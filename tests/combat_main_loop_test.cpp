@@ -16,8 +16,8 @@ TEST_F(CombatMainLoopTest, StartUpSetsPaletteStartValuesAndRelativePointer) {
     const struct {
         int entry;
         Rgb6 rgb;
-    } palette[] = {{0, {0, 0, 0}},   {1, {12, 12, 12}}, {5, {60, 60, 60}},  {6, {0, 16, 16}},
-                   {8, {0, 38, 38}}, {10, {0, 60, 60}}, {11, {0, 60, 1}},   {12, {30, 0, 0}},
+    } palette[] = {{0, {0, 0, 0}},   {1, {12, 12, 12}}, {5, {60, 60, 60}}, {6, {0, 16, 16}},
+                   {8, {0, 38, 38}}, {10, {0, 60, 60}}, {11, {0, 60, 1}},  {12, {30, 0, 0}},
                    {13, {60, 0, 0}}, {14, {0, 0, 40}},  {15, {0, 0, 63}}};
     for (const auto& p : palette) EXPECT_EQ(host.surface().palette()[p.entry], p.rgb) << "entry " << p.entry;
 

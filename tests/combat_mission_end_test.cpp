@@ -52,7 +52,7 @@ TEST_F(CombatMissionEndTest, TheMissionKindIsComparedWithoutTrailingBlanks) {
         const char* kind;
         bool campaign;
     } cases[] = {{"REGULAR", false}, {"REGULAR ", false}, {"REGULAR   ", false}, {"CAMPAIGN", true},
-                 {"REGULARS", true}, {"regular", true},    {"REGU LAR", true}};
+                 {"REGULARS", true}, {"regular", true},   {"REGU LAR", true}};
     for (const auto& t : cases) {
         folder.write("MISSION.DAT", mission_text(0, {3}, 0, t.kind));
         folder.write("CURRENT.VTX", " 1003 \r\n");

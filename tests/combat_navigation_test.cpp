@@ -48,12 +48,9 @@ TEST_F(CombatNavigationTest, MalformedMissionFilesAreRejectedNamingFileLineAndFa
         std::string content;
         const char* fault;
     } cases[] = {
-        {mission_text(0, {}, 0), "line 2"},
-        {" 0 \r\n 11 \r\n", "waypoint count"},
-        {mission_text(0, {3, 11}, 0), "line 4"},
-        {mission_text(0, {3}, 3), "ground target"},
-        {mission_text(4, {3}, 0), "wingmen"},
-        {mission_text(0, {10}, 1), "ground target"},
+        {mission_text(0, {}, 0), "line 2"},       {" 0 \r\n 11 \r\n", "waypoint count"},
+        {mission_text(0, {3, 11}, 0), "line 4"},  {mission_text(0, {3}, 3), "ground target"},
+        {mission_text(4, {3}, 0), "wingmen"},     {mission_text(0, {10}, 1), "ground target"},
         {" 0 \r\n 2 \r\n 3 \r\n", "MISSION.DAT"},
     };
     for (const auto& t : cases) {
@@ -75,11 +72,11 @@ TEST_F(CombatNavigationTest, TheDistanceCountsDownByHeadingAndSpeedAndNeverPasse
         float marker_x, marker_y, speed, distance, want;
     } cases[] = {
         {320, 240, 1000, 20000, 19975},  // straight at it: 25 a frame
-        {320, 240, 0, 20000, 20000},     // not moving
+        {320, 240, 0, 20000, 20000},  // not moving
         {320, 240, 5000, 20000, 19875},
         {420, 290, 1000, 20000, 19982},  // 150 off: (250 - 75) / 10 = 17.5, rounds to 18
-        {1000, 240, 1000, 20000, 20009}, // 680 off: the distance grows
-        {1000, 240, 5000, 99990, 99999}, // but never beyond 99999
+        {1000, 240, 1000, 20000, 20009},  // 680 off: the distance grows
+        {1000, 240, 5000, 99990, 99999},  // but never beyond 99999
     };
     for (const auto& t : cases) {
         Combat& c = flying(t.marker_x, t.marker_y, t.speed, t.distance);
@@ -92,12 +89,8 @@ TEST_F(CombatNavigationTest, TheMarkerTurnsWithTheViewAndWrapsOnItsWideField) {
     const struct {
         float x, y, turn_x, turn_y, want_x, want_y;
     } cases[] = {
-        {100, 100, 30, -40, 110, 90},
-        {-745, 0, -30, 0, 1380, 0},
-        {1385, 0, 30, 0, -740, 0},
-        {0, -735, 0, -40, 0, 1120},
-        {0, 1115, 0, 40, 0, -740},
-        {-751, 1121, 0, 0, 1380, -740},
+        {100, 100, 30, -40, 110, 90}, {-745, 0, -30, 0, 1380, 0}, {1385, 0, 30, 0, -740, 0},
+        {0, -735, 0, -40, 0, 1120},   {0, 1115, 0, 40, 0, -740},  {-751, 1121, 0, 0, 1380, -740},
     };
     for (const auto& t : cases) {
         Combat& c = flying(t.x, t.y, 0, 20000);

@@ -27,10 +27,8 @@ TEST_F(WingmanMotion, FormationStepIsLimitedByHalfTheSize) {
     };
     const Case cases[] = {
         {1, 240, 600, 20, 240, 590},  // 13 wanted, 10 allowed
-        {1, 600, 340, 20, 590, 340},
-        {2, 340, 360, 40, 340, 360},  // already in place
-        {3, 440, 480, 40, 440, 475},
-        {3, 0, 0, 40, 20, 19},
+        {1, 600, 340, 20, 590, 340}, {2, 340, 360, 40, 340, 360},  // already in place
+        {3, 440, 480, 40, 440, 475}, {3, 0, 0, 40, 20, 19},
     };
     for (const Case& c : cases) {
         fly_only(c.j, c.x, c.y, c.size);
@@ -77,8 +75,8 @@ TEST_F(WingmanMotion, ALostWingmanIsNeitherMovedNorDrawn) {
 TEST_F(WingmanMotion, ALiveWingmanIsDrawnWithItsOverlays) {
     fly_only(1, 240, 300, 30);  // climbing into place at 2 a frame
     combat.update_wingmen();
-    EXPECT_GT(pixels_of(3), 0);                                                  // body
-    EXPECT_GT(pixels_of(14) + pixels_of(15), 0);                                 // exhaust
+    EXPECT_GT(pixels_of(3), 0);  // body
+    EXPECT_GT(pixels_of(14) + pixels_of(15), 0);  // exhaust
     EXPECT_EQ(screen.read_pixel(w.wingman_blip_x[1], w.wingman_blip_y[1]), 11);  // radar blip
     const float h = w.wingman_bracket_half[1];
     EXPECT_EQ(screen.read_pixel(w.wingman_bracket_x[1] - h, w.wingman_bracket_y[1] - h), 11);

@@ -23,10 +23,11 @@ TEST_F(CombatWorldTest, ScalarsByNameAndOnlyTheTableEntriesInUse) {
     c.world.waypoint_index = 1;
     c.world.enemy_x[4] = 77;  // the last of a wave of four
     const std::string text = dump();
-    for (const char* line : {"turn_y -40", "shields 30", "detail 50", "mission_kind CAMPAIGN", "frame_key <27>",
-                             "shot_limit 40", "exploding_index -1", "enemies_at_waypoint[1] 4",
-                             "enemies_at_waypoint[2] 5", "enemy_total 9", "wingman_hp[2] 30", "marker_arc_a 3.2",
-                             "player_shot_last 0", "shot_x[0] 0", "player_shots_fired 0", "player_shots_hit 0", "saved_joystick 0"})
+    for (const char* line :
+         {"turn_y -40", "shields 30", "detail 50", "mission_kind CAMPAIGN", "frame_key <27>", "shot_limit 40",
+          "exploding_index -1", "enemies_at_waypoint[1] 4", "enemies_at_waypoint[2] 5", "enemy_total 9",
+          "wingman_hp[2] 30", "marker_arc_a 3.2", "player_shot_last 0", "shot_x[0] 0", "player_shots_fired 0",
+          "player_shots_hit 0", "saved_joystick 0"})
         EXPECT_TRUE(has_line(text, line)) << line;
     EXPECT_TRUE(has_line(text, "enemy_x[4] 77"));
     c.world.enemies_at_waypoint[1] = 3;

@@ -105,9 +105,9 @@ TEST_F(CommandCenterTest, TitleFramePaletteAndDrawing) {
         int index;
         Rgb6 colour;
     } entries[] = {
-        {100, {0, 0, 0}},    {130, {0, 0, 30}},   {131, {2, 2, 31}},    {160, {60, 60, 60}}, {170, {0, 0, 0}},
-        {200, {30, 30, 30}}, {230, {60, 60, 60}}, {0, {0, 0, 0}},       {7, {28, 28, 56}},   {8, {32, 32, 60}},
-        {15, {60, 60, 60}},
+        {100, {0, 0, 0}},  {130, {0, 0, 30}},   {131, {2, 2, 31}},   {160, {60, 60, 60}},
+        {170, {0, 0, 0}},  {200, {30, 30, 30}}, {230, {60, 60, 60}}, {0, {0, 0, 0}},
+        {7, {28, 28, 56}}, {8, {32, 32, 60}},   {15, {60, 60, 60}},
     };
     for (const auto& e : entries) EXPECT_EQ(palette[e.index], e.colour) << e.index;
 
@@ -115,15 +115,12 @@ TEST_F(CommandCenterTest, TitleFramePaletteAndDrawing) {
         int x, y, colour;
     } pixels[] = {
         {0, 100, 170},  // side bars
-        {5, 100, 200},
-        {314, 100, 200},
-        {10, 30, 230},  // outer band, its last ring and the lines across it
-        {10, 100, 225},
-        {71, 100, 160},  // outermost bevel ring
+        {5, 100, 200},  {314, 100, 200}, {10, 30, 230},  // outer band, its last ring and the lines across it
+        {10, 100, 225}, {71, 100, 160},  // outermost bevel ring
         {76, 100, 105},  // innermost bevel ring
-        {150, 100, 0},   // the panel itself
-        {0, 0, 15},      // tabs bright at the edge ...
-        {50, 15, 0},     // ... black towards the panel
+        {150, 100, 0},  // the panel itself
+        {0, 0, 15},  // tabs bright at the edge ...
+        {50, 15, 0},  // ... black towards the panel
         {319, 199, 15},
     };
     for (const auto& p : pixels) EXPECT_EQ(screen().read_pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -185,15 +182,14 @@ TEST_F(CommandCenterTest, CallsignEntryKeys) {
         int clicks;  // keys taken, each with effect 7
     } cases[] = {
         {"ABCDEFG\r", "ABCDEF", 8},  // the seventh is shown past the field
-        {"A\bB\r", "B     ", 4},     // B overwrites the A cell
-        {"AB\b\r", "AB    ", 4},     // Backspace only moves the cursor
-        {"A\b\r", "A     ", 3},     // Enter with the cursor resting on the only letter
-        {"\b\bQ\r", "Q     ", 4},     // not before the first cell
-        {"\rA\r", "A     ", 2},       // Enter on an empty field is ignored
+        {"A\bB\r", "B     ", 4},  // B overwrites the A cell
+        {"AB\b\r", "AB    ", 4},  // Backspace only moves the cursor
+        {"A\b\r", "A     ", 3},  // Enter with the cursor resting on the only letter
+        {"\b\bQ\r", "Q     ", 4},  // not before the first cell
+        {"\rA\r", "A     ", 2},  // Enter on an empty field is ignored
         {"a.b/c* z\r", "ABCZ  ", 5},  // only letters, digits and hyphen
-        {"x-9\r", "X-9   ", 4},
-        {"CON\rX\r", "CONX  ", 5},   // a device name is not taken
-        {"CONX\b\r", "CONX  ", 6},   // ... but judged without the cursor over the X
+        {"x-9\r", "X-9   ", 4},      {"CON\rX\r", "CONX  ", 5},  // a device name is not taken
+        {"CONX\b\r", "CONX  ", 6},  // ... but judged without the cursor over the X
     };
     for (const auto& c : cases) {
         folder.write("PILOT.DAT", "NONE\r\n");
@@ -259,12 +255,18 @@ TEST_F(CommandCenterTest, MenuClickPositions) {
         float x, y;
         std::optional<Panel> panel;
     } cases[] = {
-        {100, 186, Panel::options},         {159, 199, Panel::options},
-        {160, 186, Panel::callsign_entry},  {100, 104, Panel::pilot_statistics},
-        {300, 112, Panel::pilot_statistics}, {100, 103, std::nullopt},
-        {100, 113, std::nullopt},           {120, 76, std::nullopt},  // MISSION EDITOR
-        {120, 92, std::nullopt},            {120, 124, std::nullopt},  // FIGHTER INFO, CREDITS
-        {100, 15, std::nullopt},            {100, 185, std::nullopt},
+        {100, 186, Panel::options},
+        {159, 199, Panel::options},
+        {160, 186, Panel::callsign_entry},
+        {100, 104, Panel::pilot_statistics},
+        {300, 112, Panel::pilot_statistics},
+        {100, 103, std::nullopt},
+        {100, 113, std::nullopt},
+        {120, 76, std::nullopt},  // MISSION EDITOR
+        {120, 92, std::nullopt},
+        {120, 124, std::nullopt},  // FIGHTER INFO, CREDITS
+        {100, 15, std::nullopt},
+        {100, 185, std::nullopt},
     };
     for (const auto& c : cases) {
         click_at(c.x, c.y);
@@ -310,9 +312,9 @@ TEST_F(CommandCenterTest, OptionsWordEdges) {
         float x, y;
         float detail, sound;
     } cases[] = {
-        {119, 76, 50, 2},  {120, 76, 200, 2}, {121, 76, 100, 2}, {159, 76, 100, 2}, {160, 76, 200, 2},
-        {161, 80, 200, 2}, {200, 72, 200, 2}, {201, 76, 400, 2}, {139, 108, 200, 0}, {140, 108, 200, 2},
-        {141, 104, 200, 1}, {180, 112, 200, 2}, {181, 108, 200, 2}, {100, 71, 200, 2}, {100, 81, 200, 2},
+        {119, 76, 50, 2},   {120, 76, 200, 2},  {121, 76, 100, 2},  {159, 76, 100, 2},  {160, 76, 200, 2},
+        {161, 80, 200, 2},  {200, 72, 200, 2},  {201, 76, 400, 2},  {139, 108, 200, 0}, {140, 108, 200, 2},
+        {141, 104, 200, 1}, {180, 112, 200, 2}, {181, 108, 200, 2}, {100, 71, 200, 2},  {100, 81, 200, 2},
     };
     for (const auto& c : cases) {
         cc->start_options();
@@ -430,8 +432,8 @@ TEST(Ranks, ByTotalKills) {
     const struct {
         float kills;
         const char* rank;
-    } cases[] = {{0, "2ND LT."},      {29, "2ND LT."},     {30, "1ST LT."}, {69, "1ST LT."},
-                 {70, "CAPTAIN"},     {119, "CAPTAIN"},    {120, "MAJOR"},  {169, "MAJOR"},
+    } cases[] = {{0, "2ND LT."},       {29, "2ND LT."},      {30, "1ST LT."},  {69, "1ST LT."},
+                 {70, "CAPTAIN"},      {119, "CAPTAIN"},     {120, "MAJOR"},   {169, "MAJOR"},
                  {170, "LT. COLONEL"}, {219, "LT. COLONEL"}, {220, "COLONEL"}, {5000, "COLONEL"}};
     for (const auto& c : cases) EXPECT_STREQ(rank_text(c.kills), c.rank) << c.kills;
 }

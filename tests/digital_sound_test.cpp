@@ -19,16 +19,12 @@ class BlasterVariable {
 public:
     explicit BlasterVariable(const std::optional<std::string>& value) {
         if (const char* old = std::getenv("BLASTER")) old_ = old;
-        if (value)
-            ::setenv("BLASTER", value->c_str(), 1);
-        else
-            ::unsetenv("BLASTER");
+        if (value) ::setenv("BLASTER", value->c_str(), 1);
+        else ::unsetenv("BLASTER");
     }
     ~BlasterVariable() {
-        if (old_)
-            ::setenv("BLASTER", old_->c_str(), 1);
-        else
-            ::unsetenv("BLASTER");
+        if (old_) ::setenv("BLASTER", old_->c_str(), 1);
+        else ::unsetenv("BLASTER");
     }
 
 private:
@@ -84,12 +80,8 @@ TEST(BlasterTest, LettersAreUpperCaseOnlyAndLaterOnesWin) {
         int base_port;
         int dma_channel;
     } cases[] = {
-        {"A220 I5 D1 T4", 0x220, 1},
-        {"a220 d1", 0, 0},
-        {"A220 D1 A240 D3", 0x240, 3},
-        {"T6 D5 A280 H5", 0x280, 5},
-        {"A22", 0x22, 0},
-        {"I7 D", 0, 0},
+        {"A220 I5 D1 T4", 0x220, 1}, {"a220 d1", 0, 0}, {"A220 D1 A240 D3", 0x240, 3},
+        {"T6 D5 A280 H5", 0x280, 5}, {"A22", 0x22, 0},  {"I7 D", 0, 0},
     };
     for (const auto& c : cases) {
         BlasterVariable variable{std::string(c.blaster)};

@@ -34,7 +34,8 @@ TEST(FatalScreen, DrawsTitleMessageAndPromptInHighMode) {
     s.set_mode(ScreenMode::low);
     const auto row_text = [&](int row) {
         std::string text;
-        for (int column = 1; column <= s.text_columns(); ++column) text += static_cast<char>(s.read_text_cell(row, column));
+        for (int column = 1; column <= s.text_columns(); ++column)
+            text += static_cast<char>(s.read_text_cell(row, column));
         return text.substr(0, text.find_last_not_of(' ') + 1);
     };
     draw_fatal_screen(s, "File not found: VX.CFG (in /tmp)");

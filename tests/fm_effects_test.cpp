@@ -104,7 +104,8 @@ TEST_F(FmEffectsTest, EveryChannelListFollowsTheOperatorLayout) {
     for (int c = 0; c < 9; ++c) {
         const std::vector<int> expected = registers_of_channel(c);
         for (int k = 1; k <= 15; ++k)
-            EXPECT_EQ(fm.channel_register(c, k), expected[static_cast<std::size_t>(k - 1)]) << "channel " << c << " position " << k;
+            EXPECT_EQ(fm.channel_register(c, k), expected[static_cast<std::size_t>(k - 1)])
+                << "channel " << c << " position " << k;
     }
 }
 
@@ -113,8 +114,8 @@ TEST(FmFieldTest, DecimalAndHexadecimalFieldsDecodeAlike) {
         const char* field;
         int value;
     } cases[] = {
-        {"  32", 32}, {"&h20", 32}, {"&H20", 32}, {"0032", 32}, {"   3", 3}, {"&h03", 3},
-        {"&hff", 255}, {"&HfF", 255}, {" 255", 255}, {"   0", 0}, {"&h3F", 63}, {"&HBD", 0xBD},
+        {"  32", 32},  {"&h20", 32},  {"&H20", 32},  {"0032", 32}, {"   3", 3},  {"&h03", 3},
+        {"&hff", 255}, {"&HfF", 255}, {" 255", 255}, {"   0", 0},  {"&h3F", 63}, {"&HBD", 0xBD},
     };
     for (const auto& c : cases) EXPECT_EQ(FmEffects::decode_field(c.field), c.value) << '"' << c.field << '"';
 }
@@ -131,9 +132,7 @@ TEST_F(FmEffectsTest, SoundOffWritesNothing) {
     EXPECT_EQ(host.sound_events(), (std::vector<std::string>{"fm 2", "fm 7"}));
 }
 
-TEST_F(FmEffectsTest, OnlyTheFirst26LinesAreRead) {
-    EXPECT_EQ(load_error(effect_file(26) + "not an effect\r\n"), "");
-}
+TEST_F(FmEffectsTest, OnlyTheFirst26LinesAreRead) { EXPECT_EQ(load_error(effect_file(26) + "not an effect\r\n"), ""); }
 
 TEST_F(FmEffectsTest, MalformedFilesStopTheProgramNamingFileAndLine) {
     const struct {
@@ -146,7 +145,8 @@ TEST_F(FmEffectsTest, MalformedFilesStopTheProgramNamingFileAndLine) {
         {effect_file(26, {{3, ""}}), {"VORANTEX.sfx", "line 4", "0 characters"}},
         {effect_file(26, {{7, numbered_line("   9")}}), {"VORANTEX.sfx", "line 8", "channel 9"}},
         {effect_file(26, {{7, numbered_line("&hFF")}}), {"VORANTEX.sfx", "line 8", "channel 255"}},
-        {effect_file(26, {{9, numbered_line("   1").replace(4, 4, " 300")}}), {"VORANTEX.sfx", "line 10", "field 2", "300"}},
+        {effect_file(26, {{9, numbered_line("   1").replace(4, 4, " 300")}}),
+         {"VORANTEX.sfx", "line 10", "field 2", "300"}},
     };
     for (const auto& c : cases) {
         const std::string message = load_error(c.content);

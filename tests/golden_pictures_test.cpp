@@ -64,8 +64,8 @@ bool updating() {
 TEST(GoldenPictures, KeyScreensLookAsTheirGoldenPictures) {
     std::map<std::string, std::map<std::size_t, std::filesystem::path>> wanted;
     for (const Golden& g : goldens)
-        wanted[g.recording][g.boundary] =
-            (updating() ? golden_dir : test::test_pictures_folder()) / (std::string(g.name) + (updating() ? ".png" : "-actual.png"));
+        wanted[g.recording][g.boundary] = (updating() ? golden_dir : test::test_pictures_folder()) /
+                                          (std::string(g.name) + (updating() ? ".png" : "-actual.png"));
     for (const auto& [recording, pictures] : wanted) {
         std::string hashes;
         const test::RunResult result = test::replay_recording(recording, hashes, pictures);

@@ -53,8 +53,9 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
 
 // Every key read, and the command line over the file for that run.
 TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
-    write("fullscreen = 1\nwindow-scale=2\n  integer-scaling = 1  \nfps = 60\npause-without-focus = 0\n"
-          "mouse-speed = 2.5\nsound = 0\nwindow-width = 1000\nwindow-height = 700\nwindow-x = -5\nwindow-y = 40\n");
+    write(
+        "fullscreen = 1\nwindow-scale=2\n  integer-scaling = 1  \nfps = 60\npause-without-focus = 0\n"
+        "mouse-speed = 2.5\nsound = 0\nwindow-width = 1000\nwindow-height = 700\nwindow-x = -5\nwindow-y = 40\n");
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
@@ -81,8 +82,9 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
 // A damaged line is named with its file and line and its default is used;
 // the other lines still count.
 TEST_F(HostSettingsTest, ADamagedLineIsReportedAndItsDefaultUsed) {
-    write("# comment\nfps = fast\nmouse-speed = 50\nfullscreen = yes\nwindow-scale = 17\nbogus = 1\n"
-          "no equals sign\nsound = 0\nwindow-width = 800\nwindow-x = \x1b[31m\n");
+    write(
+        "# comment\nfps = fast\nmouse-speed = 50\nfullscreen = yes\nwindow-scale = 17\nbogus = 1\n"
+        "no equals sign\nsound = 0\nwindow-width = 800\nwindow-x = \x1b[31m\n");
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     const std::string where = path + ", line ";
@@ -108,8 +110,9 @@ TEST_F(HostSettingsTest, TheWindowsStateIsSavedKeepingTheOtherLines) {
     write("# mine\nfps = 50\nwindow-width = 1\n");
     std::ostringstream err;
     save_window_placement(path, {false, 1100, 800, 12, 34}, err);
-    EXPECT_EQ(read(), "# mine\nfps = 50\nwindow-width = 1100\nfullscreen = 0\nwindow-height = 800\nwindow-x = 12\n"
-                      "window-y = 34\n");
+    EXPECT_EQ(read(),
+              "# mine\nfps = 50\nwindow-width = 1100\nfullscreen = 0\nwindow-height = 800\nwindow-x = 12\n"
+              "window-y = 34\n");
     // Full screen keeps the size and place the window had before.
     save_window_placement(path, {true, 1920, 1080, 0, 0}, err);
     const HostSettings s = load_host_settings(path, err);

@@ -135,8 +135,7 @@ TEST_F(CampaignTest, MalformedCampaignFilesStopNamingTheFile) {
         {" 1000 \r\n 0 \r\n 9999 \r\n", 1000, "0 waypoints"},
         {" 1000 \r\n 2 \r\n 3 \r\n 11 \r\nX\r\n 9999 \r\n", 1000, "11 craft at waypoint 2"},
         {" 1000 \r\n 1 \r\n-1 \r\nX\r\n 9999 \r\n", 1000, "-1 craft at waypoint 1"},
-        {" 1000 \r\n 2 \r\n 10 \r\n 1 \r\nzip1\r\n 9999 \r\n", 1000,
-         "10 craft and a ground target at waypoint 1"},
+        {" 1000 \r\n 2 \r\n 10 \r\n 1 \r\nzip1\r\n 9999 \r\n", 1000, "10 craft and a ground target at waypoint 1"},
         {" 1000 \r\n 1 \r\n 1 \r\nTHE 40000 RAIDERS\r\n 1001 \r\n 1 \r\n 1 \r\n 9999 \r\n", 1001, "16-bit"},
         {" 1000 \r\n 1 \r\n 1 \r\nA -32769 DROP\r\n 1001 \r\n 1 \r\n 1 \r\n 9999 \r\n", 1001, "16-bit"},
     };
@@ -166,7 +165,8 @@ TEST_F(CampaignTest, MissingCampaignFilesAreNotFound) {
             prog->load_campaign_mission();
             ADD_FAILURE() << "no error without " << file;
         } catch (const FatalError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("File not found: ") + file + " (in " + folder.path().string() + ")");
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("File not found: ") + file + " (in " + folder.path().string() + ")");
         }
         folder.write("CURRENT.VTX", " 1000 \r\n");
         folder.write("CAMP1.VTX", sample_campaign);

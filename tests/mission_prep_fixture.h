@@ -23,7 +23,8 @@ public:
     using HeadlessHost::HeadlessHost;
     void wait_tick() override {
         // A step that never ends fails its test instead of hanging it.
-        if (++ticks > tick_limit) throw std::runtime_error("the program ran past " + std::to_string(tick_limit) + " ticks");
+        if (++ticks > tick_limit)
+            throw std::runtime_error("the program ran past " + std::to_string(tick_limit) + " ticks");
         if (on_tick) on_tick();
         HeadlessHost::wait_tick();
     }

@@ -14,8 +14,7 @@ TEST_F(RandomMissionTest, KindBoundaries) {
     const struct {
         float v;
         int kind;
-    } cases[] = {{0, 1},   {399, 1},   {399.5f, 2}, {599, 2}, {599.5f, 3},
-                 {600, 3}, {799, 3}, {799.5f, 4}, {999.9f, 4}};
+    } cases[] = {{0, 1}, {399, 1}, {399.5f, 2}, {599, 2}, {599.5f, 3}, {600, 3}, {799, 3}, {799.5f, 4}, {999.9f, 4}};
     for (const auto& c : cases) EXPECT_EQ(MissionPrepProgram::mission_kind(c.v), c.kind) << c.v;
 }
 
@@ -109,7 +108,8 @@ TEST_F(RandomMissionTest, GenerationMakesSeedCountPlusOnePasses) {
         prog->launch_seed_count = static_cast<float>(s);
         prog->generate_waypoints();
         std::vector<float> result{prog->mission.waypoint_count};
-        for (int i = 1; i <= static_cast<int>(prog->mission.waypoint_count); ++i) result.push_back(prog->mission.craft_at_waypoint[i]);
+        for (int i = 1; i <= static_cast<int>(prog->mission.waypoint_count); ++i)
+            result.push_back(prog->mission.craft_at_waypoint[i]);
         EXPECT_EQ(result, one_pass_results[static_cast<std::size_t>(s)]) << "seed count " << s;
     }
 }

@@ -121,15 +121,15 @@ TEST_F(RosterTest, ClickRegionsHaveExclusiveBounds) {
         int x, y;
         RosterAction action;
         float cursor;  // after the click, from 0
-        int filled;    // slot filled by the click, 0 for none
+        int filled;  // slot filled by the click, 0 for none
     } cases[] = {
-        {25, 150, RosterAction::stay, 0, 0},   {26, 150, RosterAction::refresh, 9, 0},
-        {40, 140, RosterAction::stay, 0, 0},   {294, 159, RosterAction::refresh, 1, 0},
-        {265, 150, RosterAction::stay, 0, 0},  {265, 178, RosterAction::close, 0, 0},
-        {250, 178, RosterAction::stay, 0, 0},  {26, 26, RosterAction::stay, 0, 1},
-        {95, 60, RosterAction::stay, 0, 0},    {125, 60, RosterAction::stay, 0, 0},
-        {194, 94, RosterAction::stay, 0, 2},   {226, 60, RosterAction::stay, 0, 3},
-        {260, 95, RosterAction::stay, 0, 0},   {110, 60, RosterAction::stay, 0, 0},
+        {25, 150, RosterAction::stay, 0, 0},  {26, 150, RosterAction::refresh, 9, 0},
+        {40, 140, RosterAction::stay, 0, 0},  {294, 159, RosterAction::refresh, 1, 0},
+        {265, 150, RosterAction::stay, 0, 0}, {265, 178, RosterAction::close, 0, 0},
+        {250, 178, RosterAction::stay, 0, 0}, {26, 26, RosterAction::stay, 0, 1},
+        {95, 60, RosterAction::stay, 0, 0},   {125, 60, RosterAction::stay, 0, 0},
+        {194, 94, RosterAction::stay, 0, 2},  {226, 60, RosterAction::stay, 0, 3},
+        {260, 95, RosterAction::stay, 0, 0},  {110, 60, RosterAction::stay, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

@@ -145,7 +145,7 @@ TEST_F(MainScreenTest, MenuChoosesByXWith140And210Random) {
         bool chosen;
         float mode;
     } cases[] = {
-        {139, 165, true, 0}, {140, 165, true, 1}, {175, 150, true, 1}, {210, 165, true, 1},
+        {139, 165, true, 0}, {140, 165, true, 1},  {175, 150, true, 1}, {210, 165, true, 1},
         {211, 165, true, 2}, {175, 139, false, 0}, {50, 140, true, 0},
     };
     for (const auto& c : cases) {
@@ -177,7 +177,8 @@ TEST_F(MainScreenTest, PointerLimitsPerScreen) {
         {PointerScreen::roster, 0, 0, 31, 11},     {PointerScreen::roster, 100, 100, 100, 100},
     };
     std::string script;
-    for (const auto& c : cases) script += "mouse " + std::to_string(c.mouse_x) + " " + std::to_string(c.mouse_y) + "\nrun 1\n";
+    for (const auto& c : cases)
+        script += "mouse " + std::to_string(c.mouse_x) + " " + std::to_string(c.mouse_y) + "\nrun 1\n";
     start(script);
     prog->draw_main_screen();
     for (const auto& c : cases) {
@@ -203,8 +204,8 @@ TEST_F(MainScreenTest, HoverMarksOnlyLeftOf101AndEachStepRedrawsTheSeedCount) {
         float px, py;  // the innermost mark's corner, colour 50
         bool marked;
     } cases[] = {
-        {100, 95, 3, 90, true}, {101, 95, 3, 90, false}, {60, 165, 3, 155, true},
-        {60, 192, 3, 188, true}, {60, 7, 3, 3, true},    {60, 130, 3, 90, false},
+        {100, 95, 3, 90, true},  {101, 95, 3, 90, false}, {60, 165, 3, 155, true},
+        {60, 192, 3, 188, true}, {60, 7, 3, 3, true},     {60, 130, 3, 90, false},
     };
     std::string script;
     for (const auto& c : cases) script += "mouse " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nrun 1\n";
@@ -264,7 +265,8 @@ TEST_F(MainScreenTest, TheDoorsOpenOverTwentyThreeTicksLeavingTheScreenBlack) {
     EXPECT_THROW(prog->launch(), ProgramSwitch);
     EXPECT_EQ(host->ticks - before, 23);
     for (int y = 0; y < 200; y += 3)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(screen().read_pixel(static_cast<float>(x), static_cast<float>(y)), 0) << x << "," << y;
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(screen().read_pixel(static_cast<float>(x), static_cast<float>(y)), 0) << x << "," << y;
 }
 
 // Whatever was chosen before in this run, instant action flies without a

@@ -55,7 +55,7 @@ TEST_F(TransitTest, StarsWrapAroundThePicture) {
     const struct {
         float x, y, drift_x, drift_y, new_x, new_y;
     } cases[] = {
-        {318.9f, 50, 4, 0, 1.9f, 50}, {0.5f, 50, -4, 0, 317.5f, 50}, {100, 198, 0, 6, 100, 2},
+        {318.9f, 50, 4, 0, 1.9f, 50}, {0.5f, 50, -4, 0, 317.5f, 50},    {100, 198, 0, 6, 100, 2},
         {100, 1, 0, -6, 100, 197},    {100, 100, 3, -3, 101.5f, 98.5f},
     };
     for (const auto& c : cases) {
@@ -147,7 +147,7 @@ TEST_F(TransitTest, CameraFollowsRing18OnlyWhenTheNearestRingIsBig) {
     const struct {
         float near_size, x18, y18, drift_x, drift_y;
     } cases[] = {
-        {80, 100, 50, 5, 5},      {81, 100, 50, 6, 5.8f},   {81, 200, 150, 4.4f, 4.2f},
+        {80, 100, 50, 5, 5},        {81, 100, 50, 6, 5.8f},    {81, 200, 150, 4.4f, 4.2f},
         {81, 160, 100, 1.5f, 1.5f}, {81, 150, 90, 1.5f, 1.5f}, {81, 170.5f, 110.5f, 4.99f, 4.99f},
     };
     for (const auto& c : cases) {
@@ -315,7 +315,8 @@ TEST_F(PreviewTest, ThePauseAtAWaypointLastsThreeSecondsAlsoAcrossMidnight) {
     const struct {
         const char* name;
         std::int64_t start;
-    } cases[] = {{"in the morning", 36000 * 18}, {"just before midnight", ticks_per_day - 20},
+    } cases[] = {{"in the morning", 36000 * 18},
+                 {"just before midnight", ticks_per_day - 20},
                  {"on the last tick of the day", ticks_per_day - 1}};
     for (const auto& c : cases) {
         build("start-clock " + std::to_string(c.start) + "\n");

@@ -46,7 +46,8 @@ TEST(MissionPrepWalk, InstantActionWithThreeWingmen) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "started VX_M\nstarted ZEK2\n");
     const std::string mission = folder.read("MISSION.DAT");
-    EXPECT_TRUE(mission == " 3 \r\n 1 \r\n 2 \r\n 0 \r\nREGULAR\r\n" || mission == " 3 \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR\r\n" ||
+    EXPECT_TRUE(mission == " 3 \r\n 1 \r\n 2 \r\n 0 \r\nREGULAR\r\n" ||
+                mission == " 3 \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR\r\n" ||
                 mission == " 3 \r\n 1 \r\n 4 \r\n 0 \r\nREGULAR\r\n")
         << mission;
 }
@@ -74,10 +75,11 @@ TEST(MissionPrepWalk, RandomMissionsWithThreeWingmenAfterBriefingAndPreview) {
         options.seed = seed;
         // RANDOM, the briefing's text, a click for the preview, a click that
         // ends it, then the launch.
-        const RunResult result = run_script("VX_M",
-                                            std::string(three_wingmen) +
-                                                "click 170 165\nrun 10\ntext\nclick 50 50\nrun 40\nclick 50 50\nrun 20\n" + launch,
-                                            options);
+        const RunResult result =
+            run_script("VX_M",
+                       std::string(three_wingmen) +
+                           "click 170 165\nrun 10\ntext\nclick 50 50\nrun 40\nclick 50 50\nrun 20\n" + launch,
+                       options);
         EXPECT_EQ(result.status, 0) << result.err;
         const std::string prefix = "started VX_M\n";
         ASSERT_EQ(result.out.substr(0, prefix.size()), prefix);

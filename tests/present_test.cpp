@@ -37,9 +37,9 @@ Surface random_picture(ScreenMode mode, std::uint32_t seed) {
 
 const char* kernel_name(PresentKernel kernel) {
     switch (kernel) {
-        case PresentKernel::pairs: return "pairs";
-        case PresentKernel::shuffles: return "shuffles";
-        case PresentKernel::permutes: return "permutes";
+    case PresentKernel::pairs: return "pairs";
+    case PresentKernel::shuffles: return "shuffles";
+    case PresentKernel::permutes: return "permutes";
     }
     return "?";
 }
@@ -54,8 +54,7 @@ void expect_converted(const Surface& s, const char* what) {
     for (PresentKernel kernel : present_kernels()) kernels.emplace_back(kernel);
     for (const std::optional<PresentKernel>& kernel : kernels) {
         SCOPED_TRACE(kernel ? kernel_name(*kernel) : "default");
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(s.height()),
-                                       padding);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(s.height()), padding);
         if (kernel) {
             convert_frame(s, out.data(), pitch, *kernel);
         } else {
@@ -65,10 +64,10 @@ void expect_converted(const Surface& s, const char* what) {
         for (int y = 0; y < s.height(); ++y) {
             for (int x = 0; x < pitch; ++x) {
                 const std::uint32_t got = out[static_cast<std::size_t>(y * pitch + x)];
-                const std::uint32_t want =
-                    x < s.width() ? expected_argb(s.palette()[static_cast<std::size_t>(
-                                        s.read_pixel(static_cast<float>(x), static_cast<float>(y)))])
-                                  : padding;
+                const std::uint32_t want = x < s.width()
+                                               ? expected_argb(s.palette()[static_cast<std::size_t>(
+                                                     s.read_pixel(static_cast<float>(x), static_cast<float>(y)))])
+                                               : padding;
                 if (got != want && ++wrong <= 5)
                     ADD_FAILURE() << what << ": pixel " << x << "," << y << std::hex << " " << got << " != " << want;
             }

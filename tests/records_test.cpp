@@ -122,10 +122,10 @@ TEST_F(RecordsTest, TotalsSumKillsAndAverageAccuracyAboveMinusOne) {
         {"0\r\n", "-1\r\n 0 \r\n", 0, 0},
         {"0\r\n", "-1\r\n 50 \r\n 75 \r\n", 0, 62},
         {"0\r\n", "-1\r\n 50 \r\n 77 \r\n", 0, 64},
-        {"0\r\n 2 \r\n 5", "-1\r\n 50 \r\n 7", 7, 28},   // last lines without their line ends
+        {"0\r\n 2 \r\n 5", "-1\r\n 50 \r\n 7", 7, 28},  // last lines without their line ends
         {"0\r\n 2 \r\n5 6", "-1\r\n 50 \r\n3,4", 13, 19},  // every number of the last lines: (50 + 3 + 4) / 3
         {"0\r\n 2 \r\n 5e", "-1\r\n 50 \r\n -", 2, 50},  // last lines cut off mid-number
-        {"x", "-1\r\n 50 \r\n 1.", 0, 26},                 // "1." is a number: (50 + 1) / 2
+        {"x", "-1\r\n 50 \r\n 1.", 0, 26},  // "1." is a number: (50 + 1) / 2
     };
     for (const auto& c : cases) {
         folder.write("ACE.PLT", c.kills);
@@ -151,7 +151,7 @@ TEST(PilotFiles, CallsignsNeverNameAPathOutsideTheFolder) {
         const char* callsign;
         const char* stem;
     } cases[] = {
-        {"BOB   ", "BOB"}, {"A-1", "A-1"}, {"../X ", "%2E%2E%2FX"}, {"A\\B", "A%5CB"},
+        {"BOB   ", "BOB"}, {"A-1", "A-1"},    {"../X ", "%2E%2E%2FX"}, {"A\\B", "A%5CB"},
         {"A B", "A%20B"},  {"      ", "%20"}, {"CON%", "CON%25"},
     };
     for (const auto& c : cases) EXPECT_EQ(pilot_file_stem(c.callsign), c.stem) << c.callsign;

@@ -48,7 +48,8 @@ struct Figures {
     long systems = 0;  // processes started: the command center's EXIT ends one
     long world_checks = 0;
     long untils = 0;
-    long memory_runs = 0;  // runs whose growth was measured  // each must be reached within its bound, or the runner fails
+    long memory_runs =
+        0;  // runs whose growth was measured  // each must be reached within its bound, or the runner fails
     long peak_kib = 0;
     long growth_kib = 0;  // largest rise of resident memory from the first half of a run to the second
     std::map<std::string, long> visits;
@@ -64,7 +65,9 @@ public:
     // quarantine_mb: how much freed memory the address sanitizer holds back
     // to find uses after free; resident memory is watched only without.
     Driver(const std::string& first_program, std::uint32_t seed, int quarantine_mb, Figures& figures)
-        : random_(seed), figures_(figures), watch_memory_(quarantine_mb == 0),
+        : random_(seed),
+          figures_(figures),
+          watch_memory_(quarantine_mb == 0),
           game_(first_program, {"--headless", "--script", "-", "--seed", std::to_string(seed)},
                 environment(quarantine_mb)) {
         ++figures_.systems;
@@ -92,8 +95,7 @@ public:
             // Growth is measured on runs long enough to have settled: the
             // most resident memory of the second half over that of the first.
             const long rss = resident_kib(game_.pid(), "VmRSS:");
-            if (figures_.frames - start < frames / 2)
-                half_rss = std::max(half_rss, rss);
+            if (figures_.frames - start < frames / 2) half_rss = std::max(half_rss, rss);
             else if (watch_memory_ && frames >= 10000 && half_rss > 0) {
                 figures_.growth_kib = std::max(figures_.growth_kib, rss - half_rss);
                 measured = true;
@@ -216,8 +218,8 @@ private:
     }
 
     void random_key() {
-        static const char* const keys[] = {"ESC", "ENTER", "SPACE", "TAB", "BACKSPACE", "UP", "DOWN", "LEFT", "RIGHT",
-                                           "F1",  "F10",   "`",     "+",   "-",         "=",  "H",    "c",    "J",
+        static const char* const keys[] = {"ESC", "ENTER", "SPACE", "TAB", "BACKSPACE", "UP", "DOWN",  "LEFT", "RIGHT",
+                                           "F1",  "F10",   "`",     "+",   "-",         "=",  "H",     "c",    "J",
                                            "e",   "G",     "n",     "r",   "x",         "1",  "code 0"};
         send(std::string("key ") + keys[uniform(0, static_cast<int>(std::size(keys)) - 1)] + "\n");
     }
@@ -239,19 +241,16 @@ private:
             case 3:
                 if (!combat) click(uniform(0, 639), uniform(0, height));
                 break;
-            case 4:
-                random_key();
-                break;
+            case 4: random_key(); break;
             case 5:
                 if (!combat) send("type " + std::string(1, static_cast<char>(uniform('A', 'Z'))) + "\n");
                 break;
             case 6:
                 send(chance(0.2) ? std::string("joystick none\n")
-                                 : "joystick " + std::to_string(uniform(10, 190)) + " " + std::to_string(uniform(10, 190)) + "\n");
+                                 : "joystick " + std::to_string(uniform(10, 190)) + " " +
+                                       std::to_string(uniform(10, 190)) + "\n");
                 break;
-            default:
-                send("joybutton " + std::to_string(uniform(1, 2)) + (chance(0.5) ? " down\n" : " up\n"));
-                break;
+            default: send("joybutton " + std::to_string(uniform(1, 2)) + (chance(0.5) ? " down\n" : " up\n")); break;
             }
         }
         if (combat && steering_ && marker_) {
@@ -351,25 +350,30 @@ TEST(LongRun, RandomInputAcrossHandOversStaysSoundAndFlat) {
         // executable does; combat and the casualty screen need a mission.
         static const char* const programs[] = {"VT_M", "ZEK_D", "VX_M", "ZEK2"};
         for (std::uint32_t restart = 0; figures.frames < until && !::testing::Test::HasFatalFailure(); ++restart) {
-            if (!folder.exists("MISSION.DAT")) folder.write("MISSION.DAT", " 2 \r\n 2 \r\n 3 \r\n 4 \r\n 1 \r\nREGULAR\r\n");
+            if (!folder.exists("MISSION.DAT"))
+                folder.write("MISSION.DAT", " 2 \r\n 2 \r\n 3 \r\n 4 \r\n 1 \r\nREGULAR\r\n");
             Driver driver(programs[(seed / 101 + restart) % 4], seed + 1000 * restart, quarantine_mb, figures);
             const bool ended_itself = !driver.drive(until - figures.frames);
             driver.finish(ended_itself);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("[ figures  ] long run: %ld frame boundaries, %ld hand-overs, %ld systems started, %ld world checks "
-                "without NaN, peak resident memory %ld KiB, %.0f s\n",
-                figures.frames, figures.handovers, figures.systems, figures.world_checks, figures.peak_kib, seconds);
-    std::printf("[ figures  ] long run: resident memory of the second half over the first: at most %ld KiB "
-                "(%ld runs of 10,000 boundaries or more without the quarantine)\n",
-                figures.growth_kib, figures.memory_runs);
+    std::printf(
+        "[ figures  ] long run: %ld frame boundaries, %ld hand-overs, %ld systems started, %ld world checks "
+        "without NaN, peak resident memory %ld KiB, %.0f s\n",
+        figures.frames, figures.handovers, figures.systems, figures.world_checks, figures.peak_kib, seconds);
+    std::printf(
+        "[ figures  ] long run: resident memory of the second half over the first: at most %ld KiB "
+        "(%ld runs of 10,000 boundaries or more without the quarantine)\n",
+        figures.growth_kib, figures.memory_runs);
     std::printf("[ figures  ] long run: %ld until commands, %s\n", figures.untils,
                 ::testing::Test::HasFailure() ? "not all reached" : "each reached within its bound");
-    std::printf("[ figures  ] long run: combat reached waypoint index %.0f, %.0f kills in one mission at most, "
-                "lowest shields %g\n",
-                figures.most_waypoints, figures.most_kills, figures.lowest_shields);
-    for (const auto& [program, visits] : figures.visits) std::printf("[ figures  ] long run: %s visited %ld times\n", program.c_str(), visits);
+    std::printf(
+        "[ figures  ] long run: combat reached waypoint index %.0f, %.0f kills in one mission at most, "
+        "lowest shields %g\n",
+        figures.most_waypoints, figures.most_kills, figures.lowest_shields);
+    for (const auto& [program, visits] : figures.visits)
+        std::printf("[ figures  ] long run: %s visited %ld times\n", program.c_str(), visits);
     EXPECT_GE(figures.frames, total_frames);
     EXPECT_GT(figures.handovers, 100);
     EXPECT_GT(figures.memory_runs, 0);

@@ -13,8 +13,8 @@
 #include "control.h"
 #include "folder_lock.h"
 #include "pilot_files.h"
-#include "settings.h"
 #include "plain_file_name.h"
+#include "settings.h"
 #include "test_support.h"
 
 namespace vx {
@@ -87,7 +87,9 @@ const struct {
     {"com9", true},
     {"CLOCK$", true},
     {"\xc3\x84SIR", true},
-    {"\xef\xbb\xbf" "ACE", true},
+    {"\xef\xbb\xbf"
+     "ACE",
+     true},
     {"ABCDEFG", true},
     {"~", false},
     {"$HOME", false},
@@ -139,9 +141,10 @@ TEST_F(Paths, HostileCallsignsNameOnlyPlainFilesInTheFolder) {
         written += static_cast<int>(after.size());
     }
     EXPECT_EQ(outside_files(), outside);
-    std::printf("[ figures  ] callsigns: %zu hostile, %d refused, %d pilot files written, "
-                "all plain names in the game folder, %zu files changed outside it\n",
-                std::size(hostile_callsigns), refused, written, outside_files().size() - outside.size());
+    std::printf(
+        "[ figures  ] callsigns: %zu hostile, %d refused, %d pilot files written, "
+        "all plain names in the game folder, %zu files changed outside it\n",
+        std::size(hostile_callsigns), refused, written, outside_files().size() - outside.size());
 }
 
 // PILOT.DAT as a player may leave it: the command center refuses what cannot
@@ -152,10 +155,22 @@ TEST_F(Paths, PilotDatContentsNeverLeadOutOfTheFolder) {
         std::string content;
         int status;  // of the command center
     } cases[] = {
-        {"../X\r\n", 1},       {"/\r\n", 1},      {"\\\\HOST\\X\r\n", 1}, {"..\r\n", 1},
-        {"\r\n", 1},           {"CON\r\n", 1},    {"\x07\x08\r\n", 1},     {std::string("\0\r\n", 3), 1},
-        {"ABCDEFG\r\n", 1},    {"\"../X\"\r\n", 1}, {"NONE\r\n", 0},      {"\xc3\x84SIR \r\n", 1},
-        {"BOB   \r\n", 0},    {"\xef\xbb\xbf" "BOB   \r\n", 0},
+        {"../X\r\n", 1},
+        {"/\r\n", 1},
+        {"\\\\HOST\\X\r\n", 1},
+        {"..\r\n", 1},
+        {"\r\n", 1},
+        {"CON\r\n", 1},
+        {"\x07\x08\r\n", 1},
+        {std::string("\0\r\n", 3), 1},
+        {"ABCDEFG\r\n", 1},
+        {"\"../X\"\r\n", 1},
+        {"NONE\r\n", 0},
+        {"\xc3\x84SIR \r\n", 1},
+        {"BOB   \r\n", 0},
+        {"\xef\xbb\xbf"
+         "BOB   \r\n",
+         0},
     };
     for (const auto& c : cases) {
         std::ofstream("PILOT.DAT", std::ios::binary) << c.content;

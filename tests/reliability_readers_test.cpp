@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "campaign_progress.h"
 #include "control.h"
@@ -49,7 +49,8 @@ std::string shown(const std::string& content) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '\r') text += "\\r";
         else if (c == '\n') text += "\\n";
-        else if (u < 32 || u > 126) text += "\\x" + std::string(1, "0123456789abcdef"[u >> 4]) + "0123456789abcdef"[u & 15];
+        else if (u < 32 || u > 126)
+            text += "\\x" + std::string(1, "0123456789abcdef"[u >> 4]) + "0123456789abcdef"[u & 15];
         else text += c;
     }
     return content.size() > 80 ? text + "..." : text;
@@ -128,8 +129,18 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
     };
     const std::vector<Damage> damages = {
         {"missing", [&](const std::string& f) { folder.remove(f); }, "File not found"},
-        {"directory", [&](const std::string& f) { folder.remove(f); fs::create_directory(f); }, "not a file"},
-        {"fifo", [&](const std::string& f) { folder.remove(f); ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a file"},
+        {"directory",
+         [&](const std::string& f) {
+             folder.remove(f);
+             fs::create_directory(f);
+         },
+         "not a file"},
+        {"fifo",
+         [&](const std::string& f) {
+             folder.remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+         },
+         "not a file"},
         {"link out of the folder",
          [&](const std::string& f) {
              fs::copy_file(f, outside, fs::copy_options::overwrite_existing);
@@ -144,8 +155,10 @@ TEST_F(DamagedFiles, EveryTextReaderRefusesWhatIsNotAUsableFile) {
              fs::create_hard_link(outside, f);
          },
          "it is a hard link"},
-        {"NUL byte", [&](const std::string& f) { folder.write(f, std::string("\0 1 \r\n", 6) + folder.read(f)); }, "NUL"},
-        {"very long line", [&](const std::string& f) { folder.write(f, std::string(100000, '7') + "\r\n"); }, "too long"},
+        {"NUL byte", [&](const std::string& f) { folder.write(f, std::string("\0 1 \r\n", 6) + folder.read(f)); },
+         "NUL"},
+        {"very long line", [&](const std::string& f) { folder.write(f, std::string(100000, '7') + "\r\n"); },
+         "too long"},
         {"too large", [&](const std::string& f) { folder.write(f, std::string(5 << 20, ' ')); }, "too large"},
     };
     int cases = 0, named = 0;
@@ -198,7 +211,11 @@ TEST_F(DamagedFiles, MessagesShowTheFilesBytesEscaped) {
         const char* message;
     } cases[] = {
         {"VX.CFG", " 200 \r\n\x1b[31m \r\n 0 \r\n 0 \r\n", "VX.CFG, line 2: \"\\x1b[31m\" is not a number"},
-        {"VX.CFG", " 200 \r\n 2 \r\n\x9b" "2J\r\n 0 \r\n", "VX.CFG, line 3: \"\\x9b" "2J\" is not a number"},
+        {"VX.CFG",
+         " 200 \r\n 2 \r\n\x9b"
+         "2J\r\n 0 \r\n",
+         "VX.CFG, line 3: \"\\x9b"
+         "2J\" is not a number"},
         {"PILOT.DAT", "\x1b]0;X\x07\r\n",
          "PILOT.DAT: the callsign \"\\x1b]0;X\\x07\" cannot name pilot files: it holds a byte that is not a printable "
          "ASCII character"},
@@ -272,16 +289,16 @@ TEST_F(DamagedFiles, Settings) {
               {
                   {"", "is empty: the detail value is missing"},
                   {" 200 \r\n 2 \r\n 0", "ends after line 3: the joystick"},  // cut mid-file
-                  {" 200 \r\n 2 \r\n 0 \r\n 1", ""},                    // last line without its line end
+                  {" 200 \r\n 2 \r\n 0 \r\n 1", ""},  // last line without its line end
                   {" 200 \r\n nan \r\n 0 \r\n 0 \r\n", "line 2"},
                   {" 200 \r\n 2 \r\n inf \r\n 0 \r\n", "not a number"},
                   {" 200 \r\n 2 \r\n 0 \r\n 1e999 \r\n", "out of range"},
                   {" 1e39 \r\n 2 \r\n 0 \r\n 0 \r\n", "out of range"},  // beyond single precision
-                  {" 32768 \r\n 2 \r\n 0 \r\n 0 \r\n", "detail"},       // more stars than the tables hold
+                  {" 32768 \r\n 2 \r\n 0 \r\n 0 \r\n", "detail"},  // more stars than the tables hold
                   {" 401 \r\n 2 \r\n 0 \r\n 0 \r\n", "detail"},
-                  {" -5 \r\n 7 \r\n 3 \r\n 9 \r\n", ""},                // odd values the programs ignore
+                  {" -5 \r\n 7 \r\n 3 \r\n 9 \r\n", ""},  // odd values the programs ignore
                   {"\xc4\xd6 \r\n 2 \r\n 0 \r\n 0 \r\n", "not a number"},
-                  {" 200, 2, 0, 1\r\n", ""},                            // items end at commas too
+                  {" 200, 2, 0, 1\r\n", ""},  // items end at commas too
               });
 }
 
@@ -304,9 +321,9 @@ TEST_F(DamagedFiles, PilotRecords) {
     const auto totals = [] { read_pilot_totals("ACE   "); };
     run_cases(folder, "ACE.PLT", totals,
               {
-                  {"", ""},                   // no mission yet
-                  {"0\r\n 2 \r\n 1", ""},     // last line without its line end
-                  {"0\r\n 2 \r\n 1e", ""},    // last line cut by a crash
+                  {"", ""},  // no mission yet
+                  {"0\r\n 2 \r\n 1", ""},  // last line without its line end
+                  {"0\r\n 2 \r\n 1e", ""},  // last line cut by a crash
                   {"0\r\n 2 \r\n", ""},
                   {"0\r\nnan\r\n", "line 2"},
                   {"0\r\n 2 \r\n x \r\n", "line 3"},
@@ -329,8 +346,8 @@ TEST_F(DamagedFiles, MissionFile) {
     run_cases(folder, "MISSION.DAT", [] { read_mission_file(); },
               {
                   {"", "is empty: the number of wingmen is missing"},
-                  {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR", ""},    // last line without its line end
-                  {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGUL", ""},      // any other kind is a campaign mission
+                  {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR", ""},  // last line without its line end
+                  {" 0 \r\n 1 \r\n 3 \r\n 0 \r\nREGUL", ""},  // any other kind is a campaign mission
                   {" 0 \r\n 1 \r\n 3", "ends after line 3: the ground target is missing"},
                   {" nan \r\n 1 \r\n 3 \r\n 0 \r\nREGULAR\r\n", "not a number"},
                   {" 0 \r\n inf \r\n", "not a number"},

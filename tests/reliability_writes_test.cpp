@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,12 +153,15 @@ TEST_F(KilledWriter, RewrittenFilesAreOldOrNewNeverMixedOrEmpty) {
     for (const auto& k : kinds) {
         std::string before = fs::exists(k.file) ? read_file(k.file) : "";
         KillTally tally;
-        kill_writer_repeatedly(k.kind, k.file, [&](KillTally& t) {
-            const std::string now = read_file(k.file);
-            ASSERT_TRUE(now == k.first || now == k.second) << k.file << " holds \"" << now << "\"";
-            (now == before ? t.old_file : t.new_file)++;
-            before = now;
-        }, tally);
+        kill_writer_repeatedly(
+            k.kind, k.file,
+            [&](KillTally& t) {
+                const std::string now = read_file(k.file);
+                ASSERT_TRUE(now == k.first || now == k.second) << k.file << " holds \"" << now << "\"";
+                (now == before ? t.old_file : t.new_file)++;
+                before = now;
+            },
+            tally);
         EXPECT_GT(tally.new_file, 0) << k.kind;
     }
     EXPECT_EQ(leftovers(), 0);
@@ -184,18 +187,21 @@ TEST_F(KilledWriter, CampaignProgressIsAlwaysAWholeNumber) {
     write_file("CURRENT.VTX", " 1000 \r\n");
     float before = 1000;
     KillTally tally;
-    kill_writer_repeatedly("campaign", "CURRENT.VTX", [&](KillTally& t) {
-        const std::string now = read_file("CURRENT.VTX");
-        ASSERT_TRUE(std::regex_match(now, std::regex(" 10(0[0-9]) \r\n"))) << "\"" << now << "\"";
-        const float mission = read_current_mission();
-        ASSERT_GE(mission, before);
-        (mission == before ? t.old_file : t.new_file)++;
-        before = mission;
-        if (mission == last_campaign_mission) {
-            write_file("CURRENT.VTX", " 1000 \r\n");
-            before = 1000;
-        }
-    }, tally);
+    kill_writer_repeatedly(
+        "campaign", "CURRENT.VTX",
+        [&](KillTally& t) {
+            const std::string now = read_file("CURRENT.VTX");
+            ASSERT_TRUE(std::regex_match(now, std::regex(" 10(0[0-9]) \r\n"))) << "\"" << now << "\"";
+            const float mission = read_current_mission();
+            ASSERT_GE(mission, before);
+            (mission == before ? t.old_file : t.new_file)++;
+            before = mission;
+            if (mission == last_campaign_mission) {
+                write_file("CURRENT.VTX", " 1000 \r\n");
+                before = 1000;
+            }
+        },
+        tally);
     EXPECT_GT(tally.new_file, 0);
 }
 
@@ -207,31 +213,35 @@ TEST_F(KilledWriter, AppendedRecordsKeepWholeLines) {
     const std::regex kills_lines("( [0-9] \r\n)*"), accuracy_lines("( 50 \r\n)*");
     KillTally tally;
     long drift = 0;  // kills lines less accuracy lines
-    kill_writer_repeatedly("records", "ACE", [&](KillTally& t) {
-        const std::string kills = read_file("ACE.PLT"), accuracy = read_file("ACE.AVE");
-        ASSERT_TRUE(kills.starts_with(kills_before)) << "kills lost";
-        ASSERT_TRUE(accuracy.starts_with(accuracy_before)) << "accuracy lost";
-        ASSERT_TRUE(std::regex_match(kills.substr(kills_before.size()), kills_lines)) << kills.substr(kills_before.size());
-        ASSERT_TRUE(std::regex_match(accuracy.substr(accuracy_before.size()), accuracy_lines))
-            << accuracy.substr(accuracy_before.size());
-        // The two files are written one after the other: a kill between
-        // them leaves the kills file one mission ahead, never behind.
-        const auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
-        const long now_drift = lines(kills) - lines(accuracy);
-        ASSERT_TRUE(now_drift == drift || now_drift == drift + 1) << drift << " then " << now_drift;
-        drift = now_drift;
-        (kills == kills_before ? t.old_file : t.new_file)++;
-        kills_before = kills;
-        accuracy_before = accuracy;
-        // Keep the files small, so each round reads and checks little.
-        if (kills.size() > 2000) {
-            write_file("ACE.PLT", "0\r\n");
-            write_file("ACE.AVE", "-1\r\n");
-            kills_before = "0\r\n";
-            accuracy_before = "-1\r\n";
-            drift = 0;
-        }
-    }, tally);
+    kill_writer_repeatedly(
+        "records", "ACE",
+        [&](KillTally& t) {
+            const std::string kills = read_file("ACE.PLT"), accuracy = read_file("ACE.AVE");
+            ASSERT_TRUE(kills.starts_with(kills_before)) << "kills lost";
+            ASSERT_TRUE(accuracy.starts_with(accuracy_before)) << "accuracy lost";
+            ASSERT_TRUE(std::regex_match(kills.substr(kills_before.size()), kills_lines))
+                << kills.substr(kills_before.size());
+            ASSERT_TRUE(std::regex_match(accuracy.substr(accuracy_before.size()), accuracy_lines))
+                << accuracy.substr(accuracy_before.size());
+            // The two files are written one after the other: a kill between
+            // them leaves the kills file one mission ahead, never behind.
+            const auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
+            const long now_drift = lines(kills) - lines(accuracy);
+            ASSERT_TRUE(now_drift == drift || now_drift == drift + 1) << drift << " then " << now_drift;
+            drift = now_drift;
+            (kills == kills_before ? t.old_file : t.new_file)++;
+            kills_before = kills;
+            accuracy_before = accuracy;
+            // Keep the files small, so each round reads and checks little.
+            if (kills.size() > 2000) {
+                write_file("ACE.PLT", "0\r\n");
+                write_file("ACE.AVE", "-1\r\n");
+                kills_before = "0\r\n";
+                accuracy_before = "-1\r\n";
+                drift = 0;
+            }
+        },
+        tally);
     EXPECT_GT(tally.new_file, 0);
     EXPECT_NO_THROW(read_pilot_totals("ACE   "));
 }
@@ -248,11 +258,16 @@ TEST_F(KilledWriter, AnAppendAfterACutLineStartsOnALineOfItsOwnAndLosesNoRecord)
         {"x", " 5 \r\n"},
         {"0\r\n 3 \r\n ", "0\r\n 3 \r\n 5 \r\n"},
         {"0\r\n 3 \r\n 1", "0\r\n 3 \r\n 1\r\n 5 \r\n"},  // a number without its line end is kept
-        {"0\r\n5 6", "0\r\n5 6\r\n 5 \r\n"},              // and so are several, as an editor may leave them
+        {"0\r\n5 6", "0\r\n5 6\r\n 5 \r\n"},  // and so are several, as an editor may leave them
         {"0\r\n3,4", "0\r\n3,4\r\n 5 \r\n"},
-        {"0\r\n 2 x", "0\r\n 2 x\r\n 5 \r\n"},            // a damaged line stays for the reader to name
-        {"\xEF\xBB\xBF" "3", "\xEF\xBB\xBF" "3\r\n 5 \r\n"},     // a byte-order mark is not part of the line
-        {"\xEF\xBB\xBF" "-", "\xEF\xBB\xBF 5 \r\n"},
+        {"0\r\n 2 x", "0\r\n 2 x\r\n 5 \r\n"},  // a damaged line stays for the reader to name
+        {"\xEF\xBB\xBF"
+         "3",
+         "\xEF\xBB\xBF"
+         "3\r\n 5 \r\n"},  // a byte-order mark is not part of the line
+        {"\xEF\xBB\xBF"
+         "-",
+         "\xEF\xBB\xBF 5 \r\n"},
         {"\xEF\xBB\xBF", "\xEF\xBB\xBF 5 \r\n"},
         {"0\r\n 3 \r\n", "0\r\n 3 \r\n 5 \r\n"},
         {"0", "0\r\n 5 \r\n"},
@@ -343,8 +358,7 @@ void fill_disk_but(int pages) {
     const int fd = ::open("FILL", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
-    }
+    while (::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {}
     const off_t filled = ::lseek(fd, 0, SEEK_END) / 4096 * 4096;
     ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, filled - 4096 * pages)), 0);
     ::close(fd);

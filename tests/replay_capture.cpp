@@ -26,8 +26,7 @@ protected:
         text += static_cast<char>(c);
         if (c == '\n') {
             const auto picture = pictures_.find(++boundaries_);
-            if (picture != pictures_.end() && host_)
-                write_surface_png(picture->second.string(), host_->surface());
+            if (picture != pictures_.end() && host_) write_surface_png(picture->second.string(), host_->surface());
         }
         return c;
     }

@@ -10,8 +10,8 @@
 
 #include "frame_hash.h"
 #include "host_headless.h"
-#include "session_record.h"
 #include "programs.h"
+#include "session_record.h"
 #include "test_support.h"
 
 namespace vx {
@@ -36,8 +36,8 @@ TEST(SessionRecorder, WritesWhatAReplayCannotWorkOutAtTheBoundaryItHoldsFrom) {
         for (const char* key : {"b", "o", "#", "x", "\r", "\xE9"}) keys.push(key);
         keys.push(extended_key(72));
         keys.push(extended_key(90));
-        r.boundary(BoundaryKind::tick, "VT_M", 1002, idle);   // 2
-        r.boundary(BoundaryKind::tick, "VT_M", 1005, idle);   // 3: a long frame, three ticks on
+        r.boundary(BoundaryKind::tick, "VT_M", 1002, idle);  // 2
+        r.boundary(BoundaryKind::tick, "VT_M", 1005, idle);  // 3: a long frame, three ticks on
         r.boundary(BoundaryKind::frame, "VT_M", 1005, idle);  // 4
         r.boundary(BoundaryKind::frame, "VT_M", 1005, idle);  // 5: 2/35 s is more than a tick for a replay
         InputState moved = idle;
@@ -123,8 +123,7 @@ TEST(SessionRecorder, PressesAStickTookWithItAreNotReplayed) {
         r.boundary(BoundaryKind::tick, "ZEK2", 3, stick);
     }
     const std::string text = script.str();
-    EXPECT_NE(text.find("run 1\njoystick none\nrun 1\njoystick 90 90\njoybutton 2 down\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("run 1\njoystick none\nrun 1\njoystick 90 90\njoybutton 2 down\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("joybutton 1"), std::string::npos) << text;
 }
 
@@ -346,7 +345,8 @@ TEST_F(ReplayCommands, BadArgumentsAndLateSetupAreScriptErrors) {
     for (const auto& c : cases) {
         const RunResult r = run_reading_probe(std::string("run 1\n") + c.command + "\n");
         EXPECT_EQ(r.status, 2) << c.command;
-        EXPECT_NE(r.err.find(std::string("script line 2: ") + c.message), std::string::npos) << c.command << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string("script line 2: ") + c.message), std::string::npos)
+            << c.command << ": " << r.err;
     }
     // A faulty setup line stops the run before the system starts.
     const RunResult r = run_reading_probe("seed x\nrun 1\n");
@@ -370,7 +370,8 @@ TEST_F(ReplayCommands, ScriptReadAsItArrivesHasNoSetupLines) {
 std::map<std::string, std::string> folder_files(const GameFolder& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = folder.read(entry.path().filename().string());
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = folder.read(entry.path().filename().string());
     return files;
 }
 
@@ -483,7 +484,8 @@ TEST(ReplaySession, AReplayEndsWhereTheRecordingEnded) {
     } cases[] = {
         {"run 5\ntype ann\nrun 3\n", {}, 0},
         {"run 5\ntype ann\nkey ENTER\nrun 20\nclick 400 5\nrun 2\n", {}, 0},
-        {"run 20\nclick 400 5\nuntil VX_M 50\nrun 5\nclick 50 165\nrun 10\nclick 250 165\nrun 10\n", missing_campaign_mission, 1},
+        {"run 20\nclick 400 5\nuntil VX_M 50\nrun 5\nclick 50 165\nrun 10\nclick 250 165\nrun 10\n",
+         missing_campaign_mission, 1},
     };
     for (const auto& c : cases) {
         const Session original = run_recorded(c.script, {}, c.files);
@@ -498,7 +500,8 @@ TEST(ReplaySession, AReplayEndsWhereTheRecordingEnded) {
 TEST(ReplayLauncher, RecordAndFrameHashFilesOfAnExecutable) {
     GameFolder folder;
     const RunResult help = test::run_executable("VT_M", {"--help"}, "");
-    for (const char* option : {"--record", "--frame-hashes"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* option : {"--record", "--frame-hashes"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const struct {
         std::vector<std::string> args;
@@ -515,8 +518,8 @@ TEST(ReplayLauncher, RecordAndFrameHashFilesOfAnExecutable) {
     }
 
     folder.write("s.txt", "run 3\n");
-    const RunResult r =
-        test::run_executable("VT_M", {"--headless", "--script", "s.txt", "--record", "r.txt", "--frame-hashes", "h.txt"}, "");
+    const RunResult r = test::run_executable(
+        "VT_M", {"--headless", "--script", "s.txt", "--record", "r.txt", "--frame-hashes", "h.txt"}, "");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(folder.read("r.txt").find("\nexpect VT_M\n"), std::string::npos) << folder.read("r.txt");
     // Boundaries 1 to 4: the script ends at the fourth.

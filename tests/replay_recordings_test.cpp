@@ -41,14 +41,16 @@ std::string difference(const std::string& recorded, const std::string& replayed)
     n >> now_number >> now_program >> now_hash;
     if (program != now_program)
         return "at boundary " + number + " the recording runs " + program + ", the replay " + now_program;
-    return "the picture at boundary " + number + " of " + program + " differs (recorded " + hash + ", now " + now_hash + ")";
+    return "the picture at boundary " + number + " of " + program + " differs (recorded " + hash + ", now " + now_hash +
+           ")";
 }
 
 class Recordings : public ::testing::TestWithParam<std::string> {};
 
 TEST(RecordingsFolder, HoldsTheSessionsWithTheirHashes) {
     const std::vector<std::string> names = recording_names();
-    for (const char* expected : {"campaign_briefing_and_launch", "death_and_replay", "first_mission_won", "options_screen"})
+    for (const char* expected :
+         {"campaign_briefing_and_launch", "death_and_replay", "first_mission_won", "options_screen"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 

@@ -47,8 +47,8 @@ public:
     VirtualDesktop() {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) return;
-        server_.emplace("/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]), "-screen",
-                                                                  "0", "1280x1024x24", "-nolisten", "tcp"});
+        server_.emplace("/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]),
+                                                                  "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         close(display_pipe[1]);
         char c = 0;
         std::string number;
@@ -121,10 +121,11 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     GameFolder folder;
     const std::filesystem::path records = folder.path() / "records";
     std::filesystem::create_directory(records);
-    ChildProcess game("VT_M",
-                      {"--record", (records / "session.txt").string(), "--frame-hashes", (records / "window.hashes").string()},
-                      {"DISPLAY=" + desktop.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                       "ASAN_OPTIONS=detect_leaks=0"});
+    ChildProcess game(
+        "VT_M",
+        {"--record", (records / "session.txt").string(), "--frame-hashes", (records / "window.hashes").string()},
+        {"DISPLAY=" + desktop.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+         "ASAN_OPTIONS=detect_leaks=0"});
     const std::string window = desktop.wait_for_window("VT_M");
     ASSERT_FALSE(window.empty()) << "no window named VT_M";
     desktop.xdotool({"windowfocus", "--sync", window});
@@ -164,7 +165,8 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     ASSERT_FALSE(desktop.wait_for_window("ZEK2").empty()) << "LAUNCH did not start ZEK2";
     advance(35);
     for (int step = 0; step < 6; ++step) {
-        desktop.xdotool({"mousemove_relative", "--", std::to_string(step % 2 ? -40 : 60), std::to_string(step % 3 - 1)});
+        desktop.xdotool(
+            {"mousemove_relative", "--", std::to_string(step % 2 ? -40 : 60), std::to_string(step % 3 - 1)});
         advance(8);
     }
     desktop.xdotool({"key", "Tab"});
@@ -220,15 +222,15 @@ public:
         }
         const struct {
             Sint16 x, y;
-            bool first, second;   // buttons held at the boundary
-            bool tapped;          // the first button pressed and released before it
-            bool ask;             // the presses asked for after it
+            bool first, second;  // buttons held at the boundary
+            bool tapped;  // the first button pressed and released before it
+            bool ask;  // the presses asked for after it
         } steps[] = {
-            {0, 0, false, false, false, false},         {32767, -32768, false, false, false, false},
-            {1000, -1000, false, false, true, false},   {1000, -1000, false, false, false, true},
-            {1000, -1000, false, true, false, false},   {-5000, 200, false, true, false, true},
-            {-5000, 200, false, true, false, true},     {0, 0, true, false, false, false},
-            {0, 0, false, false, false, true},          {0, 0, false, false, false, true},
+            {0, 0, false, false, false, false},       {32767, -32768, false, false, false, false},
+            {1000, -1000, false, false, true, false}, {1000, -1000, false, false, false, true},
+            {1000, -1000, false, true, false, false}, {-5000, 200, false, true, false, true},
+            {-5000, 200, false, true, false, true},   {0, 0, true, false, false, false},
+            {0, 0, false, false, false, true},        {0, 0, false, false, false, true},
         };
         for (const auto& s : steps) {
             if (stick) {

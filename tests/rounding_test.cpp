@@ -17,10 +17,25 @@ namespace {
 TEST(Rounding, AgreesWithTheLibraryEverywhereInRange) {
     const double limit = round_limit;
     const double below_half = std::nextafter(0.5, 0.0);
-    const double values[] = {0.0,         -0.0,          below_half,         -below_half,         0.5 + 1e-16,
-                             1e-300,      -1e-300,       limit - 0.5,        -(limit - 0.5),      limit - 1.5,
-                             limit - 1,   -(limit - 1),  std::nextafter(limit, 0.0), 4503599627370495.5,
-                             1234567.5,   -1234568.5,    639.5,              -0.75,               2.5000000001};
+    const double values[] = {0.0,
+                             -0.0,
+                             below_half,
+                             -below_half,
+                             0.5 + 1e-16,
+                             1e-300,
+                             -1e-300,
+                             limit - 0.5,
+                             -(limit - 0.5),
+                             limit - 1.5,
+                             limit - 1,
+                             -(limit - 1),
+                             std::nextafter(limit, 0.0),
+                             4503599627370495.5,
+                             1234567.5,
+                             -1234568.5,
+                             639.5,
+                             -0.75,
+                             2.5000000001};
     for (const double v : values) {
         const double expected = std::clamp(std::nearbyint(v), -limit, limit);
         EXPECT_EQ(round_even(v), static_cast<int>(expected)) << v;

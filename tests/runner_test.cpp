@@ -132,11 +132,24 @@ TEST_F(HeadlessRunner, KeysArriveAsThePollKeyTextsTheyName) {
         const char* command;
         const char* keys;
     } cases[] = {
-        {"key a", "97"},          {"key Z", "90"},          {"key ENTER", "13"},       {"key ESC", "27"},
-        {"key BACKSPACE", "8"},   {"key TAB", "9"},         {"key SPACE", "32"},       {"key UP", "0.72"},
-        {"key DOWN", "0.80"},     {"key LEFT", "0.75"},     {"key RIGHT", "0.77"},     {"key F1", "0.59"},
-        {"key F10", "0.68"},      {"key code 200", "200"},  {"key code 0", "0"},       {"type Ab 1", "65,98,32,49"},
-        {"  type bob", "98,111,98"},  {"\ttype\t x", "120"},
+        {"key a", "97"},
+        {"key Z", "90"},
+        {"key ENTER", "13"},
+        {"key ESC", "27"},
+        {"key BACKSPACE", "8"},
+        {"key TAB", "9"},
+        {"key SPACE", "32"},
+        {"key UP", "0.72"},
+        {"key DOWN", "0.80"},
+        {"key LEFT", "0.75"},
+        {"key RIGHT", "0.77"},
+        {"key F1", "0.59"},
+        {"key F10", "0.68"},
+        {"key code 200", "200"},
+        {"key code 0", "0"},
+        {"type Ab 1", "65,98,32,49"},
+        {"  type bob", "98,111,98"},
+        {"\ttype\t x", "120"},
         {"key 7 # a comment", "55"},
     };
     for (const auto& c : cases) {
@@ -176,7 +189,8 @@ TEST_F(HeadlessRunner, BadCommandsAreScriptErrorsNamingTheLine) {
     for (const auto& c : cases) {
         const RunResult r = run_probe(std::string("# probe\n\nrun 1\n") + c.command + "\nprogram\n");
         EXPECT_EQ(r.status, 2) << c.command;
-        EXPECT_NE(r.err.find(std::string("script line 4: ") + c.message), std::string::npos) << c.command << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string("script line 4: ") + c.message), std::string::npos)
+            << c.command << ": " << r.err;
         EXPECT_EQ(r.out.find("\nA\n"), std::string::npos) << "a command after the error ran: " << c.command;
     }
 }
@@ -340,7 +354,8 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     std::array<int, 3> at(int x, int y) const {
-        const std::size_t i = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+        const std::size_t i =
+            3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
 };

@@ -60,28 +60,30 @@ void expect_line(ScreenMode mode, const Line& l, const View& v, std::uint16_t pa
 
 TEST(SurfaceLines, EveryPixelAsDefinedInEveryDirectionClippedOrNot) {
     Random random(2024);
-    auto between = [&](int lo, int hi) { return lo + static_cast<int>(random.next() * static_cast<float>(hi - lo + 1)); };
+    auto between = [&](int lo, int hi) {
+        return lo + static_cast<int>(random.next() * static_cast<float>(hi - lo + 1));
+    };
     for (int n = 0; n < 1500; ++n) {
         const ScreenMode mode = n % 5 == 0 ? ScreenMode::low : ScreenMode::high;
         const int w = mode == ScreenMode::low ? 320 : 640, h = mode == ScreenMode::low ? 200 : 480;
         Line l{between(-80, w + 80), between(-80, h + 80), 0, 0};
         switch (n % 4) {
-            case 0:  // anywhere
-                l.x2 = between(-80, w + 80);
-                l.y2 = between(-80, h + 80);
-                break;
-            case 1:  // flat: long runs along rows
-                l.x2 = l.x1 + between(-300, 300);
-                l.y2 = l.y1 + between(-6, 6);
-                break;
-            case 2:  // steep
-                l.x2 = l.x1 + between(-6, 6);
-                l.y2 = l.y1 + between(-300, 300);
-                break;
-            default:  // short, the size of a craft's strokes
-                l.x2 = l.x1 + between(-40, 40);
-                l.y2 = l.y1 + between(-4, 4);
-                break;
+        case 0:  // anywhere
+            l.x2 = between(-80, w + 80);
+            l.y2 = between(-80, h + 80);
+            break;
+        case 1:  // flat: long runs along rows
+            l.x2 = l.x1 + between(-300, 300);
+            l.y2 = l.y1 + between(-6, 6);
+            break;
+        case 2:  // steep
+            l.x2 = l.x1 + between(-6, 6);
+            l.y2 = l.y1 + between(-300, 300);
+            break;
+        default:  // short, the size of a craft's strokes
+            l.x2 = l.x1 + between(-40, 40);
+            l.y2 = l.y1 + between(-4, 4);
+            break;
         }
         View v{0, 0, w - 1, h - 1};
         if (n % 3 == 0) v = {between(0, w - 1), between(0, h - 1), between(0, w - 1), between(0, h - 1)};
@@ -95,8 +97,8 @@ TEST(SurfaceLines, EveryPixelAsDefinedInEveryDirectionClippedOrNot) {
 
 // Lines whose end points lie far beyond the surface keep their course.
 TEST(SurfaceLines, FarEndsAreClippedOnTheirCourse) {
-    const Line lines[] = {{-100000, 100, 100000, 300}, {320, -50000, 330, 50000}, {-3000, -2000, 9000, 6000},
-                          {700, 1, -900, 2}};
+    const Line lines[] = {
+        {-100000, 100, 100000, 300}, {320, -50000, 330, 50000}, {-3000, -2000, 9000, 6000}, {700, 1, -900, 2}};
     for (const Line& l : lines) expect_line(ScreenMode::high, l, {0, 0, 639, 479}, 0xFFFF);
 }
 
@@ -104,7 +106,9 @@ TEST(SurfaceLines, FarEndsAreClippedOnTheirCourse) {
 // clipping and the size (a point, a row, a column).
 TEST(SurfaceLines, BoxOutlineIsItsFourEdgeLines) {
     Random random(77);
-    auto between = [&](int lo, int hi) { return lo + static_cast<int>(random.next() * static_cast<float>(hi - lo + 1)); };
+    auto between = [&](int lo, int hi) {
+        return lo + static_cast<int>(random.next() * static_cast<float>(hi - lo + 1));
+    };
     for (int n = 0; n < 400; ++n) {
         const float x1 = static_cast<float>(between(-50, 690)), y1 = static_cast<float>(between(-50, 530));
         const float x2 = n % 4 == 0 ? x1 : static_cast<float>(between(-50, 690));
@@ -121,7 +125,8 @@ TEST(SurfaceLines, BoxOutlineIsItsFourEdgeLines) {
         lines.draw_line(x1, y2, x2, y2, 6);
         lines.draw_line(x1, y1, x1, y2, 6);
         lines.draw_line(x2, y1, x2, y2, 6);
-        const std::vector<std::uint8_t> a(box.pixels(), box.pixels() + 640 * 480), b(lines.pixels(), lines.pixels() + 640 * 480);
+        const std::vector<std::uint8_t> a(box.pixels(), box.pixels() + 640 * 480),
+            b(lines.pixels(), lines.pixels() + 640 * 480);
         ASSERT_EQ(a, b) << x1 << "," << y1 << " " << x2 << "," << y2;
         EXPECT_EQ(box.current_x(), x2);
         EXPECT_EQ(box.current_y(), y2);

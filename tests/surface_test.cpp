@@ -27,9 +27,7 @@ std::set<Pixel> lit(const Surface& s) {
     return out;
 }
 
-std::vector<std::uint8_t> snapshot(const Surface& s) {
-    return {s.pixels(), s.pixels() + s.width() * s.height()};
-}
+std::vector<std::uint8_t> snapshot(const Surface& s) { return {s.pixels(), s.pixels() + s.width() * s.height()}; }
 
 Surface surface_in(ScreenMode mode) {
     Surface s;
@@ -71,8 +69,8 @@ TEST(Surface, LineFromAPointToItselfPlotsOnePixel) {
 TEST(Surface, LinesAreConnectedAndHoldBothEnds) {
     const struct {
         int x1, y1, x2, y2;
-    } lines[] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {5, 100, 300, 101}, {300, 7, 3, 7},
-                 {50, 400, 51, 3},  {20, 20, 20, 10}, {100, 100, 137, 85}, {0, 479, 639, 478}};
+    } lines[] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {5, 100, 300, 101},  {300, 7, 3, 7},
+                 {50, 400, 51, 3}, {20, 20, 20, 10}, {100, 100, 137, 85}, {0, 479, 639, 478}};
     for (const auto& l : lines) {
         Surface s;
         s.draw_line(static_cast<float>(l.x1), static_cast<float>(l.y1), static_cast<float>(l.x2),
@@ -107,7 +105,8 @@ TEST(Surface, ClippedLineKeepsTheSamePixels) {
         clipped.draw_line(x1, y1, x2, y2, 5, pattern);
         std::set<Pixel> expected;
         for (const auto& [x, y] : lit(full))
-            if (x >= std::min(vx1, vx2) && x <= std::max(vx1, vx2) && y >= std::min(vy1, vy2) && y <= std::max(vy1, vy2))
+            if (x >= std::min(vx1, vx2) && x <= std::max(vx1, vx2) && y >= std::min(vy1, vy2) &&
+                y <= std::max(vy1, vy2))
                 expected.insert({x, y});
         ASSERT_EQ(lit(clipped), expected) << x1 << "," << y1 << " " << x2 << "," << y2;
     }
@@ -175,12 +174,12 @@ TEST(Surface, FillBoxFillsItsOverlapWithTheViewport) {
         float x1, y1, x2, y2;
         int left, top, right, bottom;  // the filled rectangle; left > right for none
     } cases[] = {
-        {50, 50, 60, 70, 50, 50, 60, 70},       // inside
-        {20, 100, 60, 200, 40, 100, 60, 120},   // cut left and below
-        {200, 30, 100, 90, 100, 40, 120, 90},   // cut right and above, corners swapped
-        {0, 0, 639, 479, 40, 40, 120, 120},     // over all of it
-        {10, 50, 39, 60, 1, 0, 0, 0},           // just left of it
-        {50, 121, 60, 300, 1, 0, 0, 0},         // just below it
+        {50, 50, 60, 70, 50, 50, 60, 70},  // inside
+        {20, 100, 60, 200, 40, 100, 60, 120},  // cut left and below
+        {200, 30, 100, 90, 100, 40, 120, 90},  // cut right and above, corners swapped
+        {0, 0, 639, 479, 40, 40, 120, 120},  // over all of it
+        {10, 50, 39, 60, 1, 0, 0, 0},  // just left of it
+        {50, 121, 60, 300, 1, 0, 0, 0},  // just below it
         {120, 120, 130, 130, 120, 120, 120, 120},  // one corner pixel
     };
     for (const auto& c : cases) {
@@ -219,8 +218,21 @@ TEST(Surface, PathCommandsMoveInTheirDirections) {
         {"H1", 49, 49, {{49, 49}}},
         {"R1 BU3 L1", 50, 47, {{51, 50}, {51, 47}, {50, 47}}},
         {"BR10BD10", 60, 60, {}},
-        {"R12", 62, 50, {{51, 50}, {52, 50}, {53, 50}, {54, 50}, {55, 50}, {56, 50}, {57, 50}, {58, 50}, {59, 50},
-                         {60, 50}, {61, 50}, {62, 50}}},
+        {"R12",
+         62,
+         50,
+         {{51, 50},
+          {52, 50},
+          {53, 50},
+          {54, 50},
+          {55, 50},
+          {56, 50},
+          {57, 50},
+          {58, 50},
+          {59, 50},
+          {60, 50},
+          {61, 50},
+          {62, 50}}},
     };
     for (const auto& c : cases) {
         Surface s;
@@ -263,8 +275,11 @@ TEST(Surface, ArcWithEndBeforeStartRunsThroughZero) {
     EXPECT_TRUE(pixels.contains({420, 240}));
     for (const auto& [x, y] : pixels) EXPECT_GT(x, 320) << x << "," << y;
     // Both ends: 5.8 lies below the axis (y grows downwards), 0.45 above it.
-    EXPECT_EQ(s.read_pixel(static_cast<float>(320 + 100 * std::cos(5.8)), static_cast<float>(240 - 100 * std::sin(5.8))), 4);
-    EXPECT_EQ(s.read_pixel(static_cast<float>(320 + 100 * std::cos(0.45)), static_cast<float>(240 - 100 * std::sin(0.45))), 4);
+    EXPECT_EQ(
+        s.read_pixel(static_cast<float>(320 + 100 * std::cos(5.8)), static_cast<float>(240 - 100 * std::sin(5.8))), 4);
+    EXPECT_EQ(
+        s.read_pixel(static_cast<float>(320 + 100 * std::cos(0.45)), static_cast<float>(240 - 100 * std::sin(0.45))),
+        4);
 }
 
 TEST(Surface, ArcAspectScalesTheVerticalRadius) {
@@ -286,9 +301,7 @@ TEST(Surface, ArcAspectScalesTheVerticalRadius) {
 // Every point of a circle has a drawn pixel next to it (no gaps), and no
 // pixel strays from the outline. The largest circle shows only its top.
 TEST(Surface, CirclesHaveNoGaps) {
-    const struct {
-        float radius, cy;
-    } circles[] = {{3, 240}, {40, 240}, {230, 240}, {2000, 2200}, {100000, 100300}};
+    const struct { float radius, cy; } circles[] = {{3, 240}, {40, 240}, {230, 240}, {2000, 2200}, {100000, 100300}};
     for (const auto& c : circles) {
         Surface s;
         s.draw_arc(320, c.cy, c.radius, 9);
@@ -302,7 +315,8 @@ TEST(Surface, CirclesHaveNoGaps) {
             bool near = false;
             for (int dy = -1; dy <= 1 && !near; ++dy)
                 for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = pixels.contains({static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy});
+                    near =
+                        pixels.contains({static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy});
             ASSERT_TRUE(near) << "radius " << c.radius << " angle " << a;
         }
         EXPECT_GT(checked, 0);
@@ -316,7 +330,8 @@ TEST(Surface, ViewportLimitsDrawingAndClearing) {
     s.set_viewport(20, 30, 10, 40);  // corners in either order
     s.clear_surface();
     for (const auto& [x, y] : std::vector<Pixel>{{10, 30}, {20, 40}, {15, 35}}) EXPECT_EQ(s.read_pixel(x, y), 0);
-    for (const auto& [x, y] : std::vector<Pixel>{{9, 30}, {21, 40}, {15, 29}, {15, 41}}) EXPECT_EQ(s.read_pixel(x, y), 3);
+    for (const auto& [x, y] : std::vector<Pixel>{{9, 30}, {21, 40}, {15, 29}, {15, 41}})
+        EXPECT_EQ(s.read_pixel(x, y), 3);
     s.draw_line(0, 35, 639, 35, 5);
     s.plot_pixel(5, 5, 5);
     s.draw_arc(15, 35, 50, 5);
@@ -342,7 +357,7 @@ TEST(Surface, WorldWindowMapsOntoTheViewport) {
         {0, 0, 11, 11},
         {319, 199, 308, 188},
         {159.5f, 99.5f, 160, 100},  // 11 + 148.5 and 11 + 88.5: halves go to even
-        {100, 50, 104, 55},         // 11 + 100 * 297 / 319 = 104.1, 11 + 50 * 177 / 199 = 55.5 -> 55.47
+        {100, 50, 104, 55},  // 11 + 100 * 297 / 319 = 104.1, 11 + 50 * 177 / 199 = 55.5 -> 55.47
     };
     for (const auto& p : points) {
         s.plot_pixel(p.x, p.y, 12);
@@ -368,8 +383,8 @@ TEST(Surface, PathUnderWorldWindowEndsInWorldCoordinates) {
     Surface s;
     s.set_viewport(100, 100, 200, 200);
     s.set_world_window(0, 0, 10, 10);  // ten pixels a unit
-    s.plot_pixel(1, 1, 4);             // pixel (110, 110)
-    s.draw_path("R20");                // path units are pixels
+    s.plot_pixel(1, 1, 4);  // pixel (110, 110)
+    s.draw_path("R20");  // path units are pixels
     EXPECT_FLOAT_EQ(s.current_x(), 3);
     EXPECT_FLOAT_EQ(s.current_y(), 1);
     s.reset_world_window();
@@ -517,9 +532,8 @@ TEST(Surface, PaletteEntriesAndDefaults) {
     const struct {
         int index;
         Rgb6 rgb;
-    } high_entries[] = {{0, {0, 0, 0}},          {1, {0, 0, 42}},     {6, {42, 21, 0}}, {7, {42, 42, 42}},
-                        {8, {21, 21, 21}},       {9, {21, 21, 63}},   {12, {63, 21, 21}},
-                        {14, {63, 63, 21}},      {15, {63, 63, 63}}};
+    } high_entries[] = {{0, {0, 0, 0}},    {1, {0, 0, 42}},    {6, {42, 21, 0}},   {7, {42, 42, 42}}, {8, {21, 21, 21}},
+                        {9, {21, 21, 63}}, {12, {63, 21, 21}}, {14, {63, 63, 21}}, {15, {63, 63, 63}}};
     for (const auto& e : high_entries) EXPECT_EQ(high[static_cast<std::size_t>(e.index)], e.rgb) << e.index;
 
     const auto& low = default_palette(ScreenMode::low);
@@ -535,9 +549,9 @@ TEST(Surface, PaletteEntriesAndDefaults) {
     const struct {
         int index;
         Rgb6 rgb;
-    } low_entries[] = {{32, {0, 0, 63}},   {36, {63, 0, 63}},  {40, {63, 0, 0}},   {44, {63, 63, 0}},
-                       {48, {0, 63, 0}},   {52, {0, 63, 63}},  {55, {0, 16, 63}},  {56, {31, 31, 63}},
-                       {80, {45, 45, 63}}, {104, {0, 0, 28}},  {176, {0, 0, 16}},  {247, {11, 12, 16}},
+    } low_entries[] = {{32, {0, 0, 63}},   {36, {63, 0, 63}}, {40, {63, 0, 0}},  {44, {63, 63, 0}},
+                       {48, {0, 63, 0}},   {52, {0, 63, 63}}, {55, {0, 16, 63}}, {56, {31, 31, 63}},
+                       {80, {45, 45, 63}}, {104, {0, 0, 28}}, {176, {0, 0, 16}}, {247, {11, 12, 16}},
                        {248, {0, 0, 0}},   {255, {0, 0, 0}}};
     for (const auto& e : low_entries) EXPECT_EQ(low[static_cast<std::size_t>(e.index)], e.rgb) << e.index;
 

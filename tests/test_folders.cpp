@@ -27,7 +27,8 @@ GameFolder::GameFolder(Files files) : previous_(fs::current_path()) {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary game folder");
     path_ = pattern;
     const std::set<std::string> executables = {"VT_M", "VX_M", "ZEK2", "ZEK_D"};
-    for (const fs::directory_entry& entry : fs::directory_iterator(files == Files::none ? path_ : fs::path(VX_GAME_DIR))) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(files == Files::none ? path_ : fs::path(VX_GAME_DIR))) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file() || executables.count(name)) continue;
         fs::copy_file(entry.path(), path_ / name);

@@ -37,7 +37,6 @@ const OwnConfigFolder own_config_folder;
 
 // --- GameFolder
 
-
 // --- in-process runs
 
 RunResult run_script(const std::string& first_program, const std::string& script, HeadlessOptions options) {
@@ -152,7 +151,8 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds tim
             return line;
         }
         if (out_ < 0) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         const nfds_t count = err_ >= 0 ? 2 : 1;
@@ -179,7 +179,8 @@ RunResult ChildProcess::finish(const std::string& input, std::chrono::millisecon
             in_ = -1;
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timed_out = true;
             break;

@@ -62,7 +62,9 @@ TEST_F(TextFileTest, MissingFileIsFileNotFoundInTheFolderNamed) {
     };
     const Case cases[] = {
         {"game folder", {}, false},
-        {"one delivered file left", {"VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"}, false},
+        {"one delivered file left",
+         {"VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"},
+         false},
         {"no delivered file", {"VORANTEX.sfx"}, true},
     };
     for (const Case& c : cases) {
@@ -100,9 +102,18 @@ TEST_F(TextFileTest, LenientNumbersTakeTheLeadingNumberOrZero) {
         const char* item;
         float value;
     } cases[] = {
-        {"1E3 IS A BIG NUMBER", 1000.0f}, {"2D ATTACK", 2.0f},    {"3d-1X", 0.3f},  {"5E+2", 500.0f},
-        {"7E-", 7.0f},                    {"E5", 0.0f},           {"-.5", -0.5f},   {"+", 0.0f},
-        {"1E999", 1e30f},                 {"-1E999", -1e30f},     {"12.5.7", 12.5f}, {"", 0.0f},
+        {"1E3 IS A BIG NUMBER", 1000.0f},
+        {"2D ATTACK", 2.0f},
+        {"3d-1X", 0.3f},
+        {"5E+2", 500.0f},
+        {"7E-", 7.0f},
+        {"E5", 0.0f},
+        {"-.5", -0.5f},
+        {"+", 0.0f},
+        {"1E999", 1e30f},
+        {"-1E999", -1e30f},
+        {"12.5.7", 12.5f},
+        {"", 0.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(leading_number(c.item), c.value) << c.item;
 }

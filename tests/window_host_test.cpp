@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <filesystem>
 #include <set>
-#include <png.h>
 
 #include <chrono>
 #include <ctime>
@@ -107,13 +107,24 @@ TEST_F(WindowHostTest, KeysBecomePollKeyTexts) {
         const char* text;
         std::string expected;
     } cases[] = {
-        {SDLK_RETURN, nullptr, "\r"},           {SDLK_KP_ENTER, nullptr, "\r"},      {SDLK_ESCAPE, nullptr, "\x1b"},
-        {SDLK_BACKSPACE, nullptr, "\b"},        {SDLK_TAB, nullptr, "\t"},           {SDLK_UP, nullptr, extended_key(72)},
-        {SDLK_DOWN, nullptr, extended_key(80)}, {SDLK_LEFT, nullptr, extended_key(75)},
-        {SDLK_RIGHT, nullptr, extended_key(77)}, {SDLK_F1, nullptr, extended_key(59)},
-        {SDLK_F10, nullptr, extended_key(68)},  {SDLK_F11, nullptr, ""},             {SDLK_a, nullptr, ""},
-        {0, "a", "a"},                          {0, "Q", "Q"},                       {0, " ", " "},
-        {0, "\xC3\xA9", "\xE9"},                {0, "\xE2\x82\xAC", ""},  // a character beyond Latin-1 is no key
+        {SDLK_RETURN, nullptr, "\r"},
+        {SDLK_KP_ENTER, nullptr, "\r"},
+        {SDLK_ESCAPE, nullptr, "\x1b"},
+        {SDLK_BACKSPACE, nullptr, "\b"},
+        {SDLK_TAB, nullptr, "\t"},
+        {SDLK_UP, nullptr, extended_key(72)},
+        {SDLK_DOWN, nullptr, extended_key(80)},
+        {SDLK_LEFT, nullptr, extended_key(75)},
+        {SDLK_RIGHT, nullptr, extended_key(77)},
+        {SDLK_F1, nullptr, extended_key(59)},
+        {SDLK_F10, nullptr, extended_key(68)},
+        {SDLK_F11, nullptr, ""},
+        {SDLK_a, nullptr, ""},
+        {0, "a", "a"},
+        {0, "Q", "Q"},
+        {0, " ", " "},
+        {0, "\xC3\xA9", "\xE9"},
+        {0, "\xE2\x82\xAC", ""},  // a character beyond Latin-1 is no key
     };
     for (const auto& c : cases) {
         if (c.text) push_text(c.text);
@@ -131,10 +142,15 @@ TEST_F(WindowHostTest, MouseReadsInDriverCoordinatesOfTheMode) {
         int x, y;
         int driver_x, driver_y;
     } cases[] = {
-        {ScreenMode::high, 0, 0, 0, 0},      {ScreenMode::high, 639, 479, 639, 479}, {ScreenMode::high, 100, 240, 100, 240},
-        {ScreenMode::low, 639, 479, 639, 199}, {ScreenMode::low, 320, 240, 320, 100},  {ScreenMode::low, 1, 2, 1, 0},
+        {ScreenMode::high, 0, 0, 0, 0},
+        {ScreenMode::high, 639, 479, 639, 479},
+        {ScreenMode::high, 100, 240, 100, 240},
+        {ScreenMode::low, 639, 479, 639, 199},
+        {ScreenMode::low, 320, 240, 320, 100},
+        {ScreenMode::low, 1, 2, 1, 0},
         // in the bars beside the picture: held to its edge
-        {ScreenMode::high, -40, 900, 0, 479}, {ScreenMode::low, 700, -3, 639, 0},
+        {ScreenMode::high, -40, 900, 0, 479},
+        {ScreenMode::low, 700, -3, 639, 0},
     };
     for (const auto& c : cases) {
         host.surface().set_mode(c.mode);
@@ -196,7 +212,8 @@ TEST_F(WindowHostTest, JoystickPluggedInAndOutWhileRunning) {
     const struct {
         SDL_JoystickType type;
         const char* what;
-    } kinds[] = {{SDL_JOYSTICK_TYPE_GAMECONTROLLER, "game controller"}, {SDL_JOYSTICK_TYPE_FLIGHT_STICK, "plain joystick"}};
+    } kinds[] = {{SDL_JOYSTICK_TYPE_GAMECONTROLLER, "game controller"},
+                 {SDL_JOYSTICK_TYPE_FLIGHT_STICK, "plain joystick"}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
         const int device = SDL_JoystickAttachVirtual(kind.type, 6, 15, 0);
@@ -217,7 +234,7 @@ TEST_F(WindowHostTest, JoystickPluggedInAndOutWhileRunning) {
         host.frame_boundary();
         EXPECT_EQ(host.joystick_axis(0), 10);
         EXPECT_EQ(host.joystick_axis(1), 190);
-        EXPECT_TRUE(host.joystick_button(0));   // pressed since the last query
+        EXPECT_TRUE(host.joystick_button(0));  // pressed since the last query
         EXPECT_FALSE(host.joystick_button(0));  // and only once
         EXPECT_FALSE(host.joystick_button(1));  // not held any more
         EXPECT_TRUE(host.joystick_button(4));
@@ -267,7 +284,8 @@ TEST_F(WindowHostTest, ClockIsTheTimeOfDayInTicksAndWaitsAreTimed) {
 }
 
 std::uint32_t argb(int r, int g, int b) {
-    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+           static_cast<std::uint32_t>(b);
 }
 
 TEST_F(WindowHostTest, PictureIsThePaletteColoursAt4To3Letterboxed) {
@@ -377,7 +395,7 @@ TEST_F(WindowHostTest, PixelsStayCrispInTheTwoScalingSteps) {
         }
         last = c;
     }
-    EXPECT_LE(blended, 100);     // 100 row boundaries in the lower half
+    EXPECT_LE(blended, 100);  // 100 row boundaries in the lower half
     EXPECT_GE(shortest_run, 3);  // every row keeps at least 3 pure window rows
 }
 
@@ -388,8 +406,10 @@ TEST_F(WindowTest, OneNearestPassEqualsTheTwoStepsWhereItIsExact) {
         ScreenMode mode;
         bool integer_scaling;
         int width, height;
-    } cases[] = {{ScreenMode::high, false, 1280, 960}, {ScreenMode::high, false, 640, 480},
-                 {ScreenMode::low, true, 1600, 1200}, {ScreenMode::high, true, 1500, 1000}};
+    } cases[] = {{ScreenMode::high, false, 1280, 960},
+                 {ScreenMode::high, false, 640, 480},
+                 {ScreenMode::low, true, 1600, 1200},
+                 {ScreenMode::high, true, 1500, 1000}};
     for (const auto& c : cases) {
         WindowOptions options;
         options.integer_scaling = c.integer_scaling;
@@ -437,7 +457,9 @@ TEST_F(WindowHostTest, DriverPointerIsDrawnOverThePictureNotIntoTheSurface) {
     push_motion(100, 50);
     host.frame_boundary();
     const std::uint32_t black = argb(0, 0, 0), white = argb(255, 255, 255);
-    auto at = [](const WindowHost::Frame& f, int x, int y) { return f.argb[static_cast<std::size_t>(y * f.width + x)]; };
+    auto at = [](const WindowHost::Frame& f, int x, int y) {
+        return f.argb[static_cast<std::size_t>(y * f.width + x)];
+    };
     EXPECT_EQ(at(host.read_frame(), 102, 55), black);
     host.show_pointer(true);
     const WindowHost::Frame frame = host.read_frame();
@@ -554,7 +576,7 @@ TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
     host.set_pointer_mode(PointerMode::relative);
     EXPECT_TRUE(host.mouse_captured());
     push_motion(0, 0, 15, -21);  // half speed: 7.5 and -10.5 pixels
-    push_motion(0, 0, 1, 1);     // the halves add up
+    push_motion(0, 0, 1, 1);  // the halves add up
     host.frame_boundary();
     EXPECT_EQ(host.mouse().x, 328);
     EXPECT_EQ(host.mouse().y, 230);
@@ -627,7 +649,8 @@ TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     test::GameFolder folder;
     folder.write("shot-0001.png", "taken");
     // A link to nothing, out of the folder, is a taken name too.
-    const std::filesystem::path outside = folder.path().parent_path() / ("outside-" + folder.path().filename().string());
+    const std::filesystem::path outside =
+        folder.path().parent_path() / ("outside-" + folder.path().filename().string());
     std::filesystem::create_symlink(outside, folder.path() / "shot-0002.png");
     Surface& s = host.surface();
     s.set_mode(ScreenMode::low);
@@ -665,9 +688,9 @@ TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
 TEST(WindowHost, WithoutADisplayTheGameSaysSoAndEnds) {
     if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "a console display (/dev/dri) may be reachable here";
     GameFolder folder;
-    ChildProcess game("VT_M", {"--no-sound"},
-                      {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
-                       "ASAN_OPTIONS=detect_leaks=0"});
+    ChildProcess game(
+        "VT_M", {"--no-sound"},
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     const RunResult end = game.finish({}, std::chrono::seconds(60));
     EXPECT_EQ(end.status, 1) << end.err;
     EXPECT_NE(end.err.find("no display was found"), std::string::npos) << end.err;
@@ -688,14 +711,16 @@ TEST(WindowHost, OpensAndClosesUnderXvfb) {
     close(display_pipe[0]);
     ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
 
-    ChildProcess game("VT_M", {"--seed", "1"},
-                      {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    ChildProcess game(
+        "VT_M", {"--seed", "1"},
+        {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     // The window carries the game's class.
     bool window_seen = false;
     if (access("/usr/bin/xwininfo", X_OK) == 0) {
         for (int tries = 0; tries < 100 && !window_seen; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const RunResult windows = ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=:" + display}).finish();
+            const RunResult windows =
+                ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=:" + display}).finish();
             window_seen = windows.out.find("(\"vx\" \"vx\")") != std::string::npos;
         }
         EXPECT_TRUE(window_seen) << "no window of class vx";

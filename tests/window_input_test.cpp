@@ -66,12 +66,16 @@ TEST(WindowInput, TextAsTyped) {
     EXPECT_EQ(typed_keys("~"), Keys{"~"});
     EXPECT_EQ(typed_keys("ab1"), (Keys{"a", "b", "1"}));
     EXPECT_EQ(typed_keys("`"), Keys{});  // comes as a key
-    EXPECT_EQ(typed_keys("\xC3\xA9"), Keys{"\xE9"});                  // Latin-1 letter
-    EXPECT_EQ(typed_keys("\xE2\x82\xAC" "x"), Keys{"x"});             // beyond Latin-1: dropped whole
-    EXPECT_EQ(typed_keys("\xF0\x9F\x98\x80" "y"), Keys{"y"});
-    EXPECT_EQ(typed_keys("\x7F\x01"), Keys{});                        // control characters
+    EXPECT_EQ(typed_keys("\xC3\xA9"), Keys{"\xE9"});  // Latin-1 letter
+    EXPECT_EQ(typed_keys("\xE2\x82\xAC"
+                         "x"),
+              Keys{"x"});  // beyond Latin-1: dropped whole
+    EXPECT_EQ(typed_keys("\xF0\x9F\x98\x80"
+                         "y"),
+              Keys{"y"});
+    EXPECT_EQ(typed_keys("\x7F\x01"), Keys{});  // control characters
     EXPECT_EQ(typed_keys("\xC2\x85"), Keys{});
-    EXPECT_EQ(typed_keys("\xC3"), Keys{});                            // cut short
+    EXPECT_EQ(typed_keys("\xC3"), Keys{});  // cut short
 }
 
 TEST(WindowInput, JoystickAxesAsGamePortCounts) {

@@ -49,8 +49,8 @@ RunResult install(const fs::path& prefix) {
     return ChildProcess("/usr/bin/env", {"cmake", "--install", build.string(), "--prefix", prefix.string()}).finish();
 }
 
-const std::vector<std::string> data_files = {"VX.CFG",       "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx",
-                                             "S.WAV",        "AFT.WAV",   "REV.WAV",     "EXP.WAV"};
+const std::vector<std::string> data_files = {"VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx",
+                                             "S.WAV",  "AFT.WAV",   "REV.WAV",     "EXP.WAV"};
 
 TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles) {
     TemporaryFolder prefix, home;
@@ -158,7 +158,8 @@ IconPicture read_icon(const fs::path& path) {
     picture.width = static_cast<int>(image.width);
     picture.height = static_cast<int>(image.height);
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
-        picture.argb.push_back(static_cast<std::uint32_t>(bytes[i]) << 24 | static_cast<std::uint32_t>(bytes[i + 1]) << 16 |
+        picture.argb.push_back(static_cast<std::uint32_t>(bytes[i]) << 24 |
+                               static_cast<std::uint32_t>(bytes[i + 1]) << 16 |
                                static_cast<std::uint32_t>(bytes[i + 2]) << 8 | bytes[i + 3]);
     return picture;
 }
@@ -386,7 +387,8 @@ TEST(Install, DebianPackageHoldsTheInstalledTreeTheDebianFilesAndItsDependencies
         {"usr/share/doc/vx/copyright", file},
         {"usr/share/doc/vx/changelog.gz", file},
     };
-    for (const char* name : {"VT_M", "VX_M", "ZEK2", "ZEK_D"}) expected["usr/libexec/vx/" + std::string(name)] = program;
+    for (const char* name : {"VT_M", "VX_M", "ZEK2", "ZEK_D"})
+        expected["usr/libexec/vx/" + std::string(name)] = program;
     for (const std::string& name : data_files) expected["usr/share/vx/" + name] = file;
     for (const int size : {16, 32, 48, 64, 128, 256}) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
@@ -410,8 +412,8 @@ TEST(Install, DebianPackageHoldsTheInstalledTreeTheDebianFilesAndItsDependencies
     }
     EXPECT_EQ(files, expected);
     for (const std::string& folder : folders) {
-        const bool holds = std::any_of(files.begin(), files.end(),
-                                       [&](const auto& entry) { return entry.first.starts_with(folder); });
+        const bool holds =
+            std::any_of(files.begin(), files.end(), [&](const auto& entry) { return entry.first.starts_with(folder); });
         EXPECT_TRUE(holds) << folder << " is empty";
     }
 
@@ -434,9 +436,9 @@ TEST(Install, DebianPackageHoldsTheInstalledTreeTheDebianFilesAndItsDependencies
     const std::vector<std::string> changelog = test::lines_of(gunzip(root / "usr/share/doc/vx/changelog.gz"));
     ASSERT_FALSE(changelog.empty());
     EXPECT_TRUE(changelog.front().starts_with("vx (" + version + ") ")) << changelog.front();
-    EXPECT_TRUE(std::any_of(changelog.begin(), changelog.end(), [&](const std::string& line) {
-        return line.starts_with(" -- " + maintainer + "  ");
-    })) << "no trailer line by " << maintainer;
+    EXPECT_TRUE(std::any_of(changelog.begin(), changelog.end(),
+                            [&](const std::string& line) { return line.starts_with(" -- " + maintainer + "  "); }))
+        << "no trailer line by " << maintainer;
 
     // The copyright file in Debian's machine-readable form: the copyright
     // line and the license text of LICENSE, a blank line there written " .".
@@ -448,7 +450,8 @@ TEST(Install, DebianPackageHoldsTheInstalledTreeTheDebianFilesAndItsDependencies
     ASSERT_TRUE(license[2].starts_with("Copyright (c) ")) << license[2];
     EXPECT_NE(copyright.find("\nCopyright: " + license[2].substr(14) + "\n"), std::string::npos) << copyright;
     std::string license_text = "\nLicense: Expat\n";
-    for (std::size_t i = 4; i < license.size(); ++i) license_text += " " + (license[i].empty() ? "." : license[i]) + "\n";
+    for (std::size_t i = 4; i < license.size(); ++i)
+        license_text += " " + (license[i].empty() ? "." : license[i]) + "\n";
     EXPECT_TRUE(copyright.ends_with(license_text)) << copyright;
 }
 

@@ -33,11 +33,16 @@ TEST(WindowOptions, BadValuesAreRefusedByName) {
         std::vector<std::string> args;
         const char* error_start;
     } cases[] = {
-        {{"--window-scale", "0"}, "--window-scale: "},  {{"--window-scale", "17"}, "--window-scale: "},
-        {{"--window-scale", "2x"}, "--window-scale: "}, {{"--window-scale"}, "--window-scale needs N"},
-        {{"--fps", "-1"}, "--fps: "},                   {{"--fps", "1001"}, "--fps: "},
-        {{"--fps", ""}, "--fps: "},                     {{"--mouse-speed", "0"}, "--mouse-speed: "},
-        {{"--mouse-speed", "11"}, "--mouse-speed: "},   {{"--mouse-speed", "nan"}, "--mouse-speed: "},
+        {{"--window-scale", "0"}, "--window-scale: "},
+        {{"--window-scale", "17"}, "--window-scale: "},
+        {{"--window-scale", "2x"}, "--window-scale: "},
+        {{"--window-scale"}, "--window-scale needs N"},
+        {{"--fps", "-1"}, "--fps: "},
+        {{"--fps", "1001"}, "--fps: "},
+        {{"--fps", ""}, "--fps: "},
+        {{"--mouse-speed", "0"}, "--mouse-speed: "},
+        {{"--mouse-speed", "11"}, "--mouse-speed: "},
+        {{"--mouse-speed", "nan"}, "--mouse-speed: "},
         {{"--mouse-speed", "1,5"}, "--mouse-speed: "},
     };
     for (const auto& c : cases) {

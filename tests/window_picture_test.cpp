@@ -44,8 +44,8 @@ TEST(WindowPicture, LayoutOfBothModesInWindowsOfEveryShape) {
         const PictureLayout layout = picture_layout(c.out_w, c.out_h, c.surface_w, c.surface_h, c.integer);
         const std::string where = std::to_string(c.out_w) + "x" + std::to_string(c.out_h) + " of " +
                                   std::to_string(c.surface_w) + (c.integer ? " integer" : "");
-        EXPECT_EQ(layout.dest, c.dest) << where << ": " << layout.dest.x << "," << layout.dest.y << " "
-                                       << layout.dest.w << "x" << layout.dest.h;
+        EXPECT_EQ(layout.dest, c.dest) << where << ": " << layout.dest.x << "," << layout.dest.y << " " << layout.dest.w
+                                       << "x" << layout.dest.h;
         EXPECT_EQ(layout.prescale_x, c.prescale_x) << where;
         EXPECT_EQ(layout.prescale_y, c.prescale_y) << where;
         EXPECT_EQ(layout.linear, c.linear) << where;

@@ -40,8 +40,13 @@ public:
     XServer(int width, int height, const std::vector<std::string>& extra = {}) {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) throw std::runtime_error("pipe failed");
-        std::vector<std::string> args = {"-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"-displayfd",
+                                         std::to_string(display_pipe[1]),
+                                         "-screen",
+                                         "0",
+                                         std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                         "-nolisten",
+                                         "tcp"};
         args.insert(args.end(), extra.begin(), extra.end());
         server_.emplace("/usr/bin/Xvfb", args);
         close(display_pipe[1]);
@@ -134,7 +139,9 @@ private:
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> rgb;
-    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    std::uint32_t at(int x, int y) const {
+        return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
 
     // The smallest rectangle holding every pixel that is not black.
     struct Box {
@@ -209,8 +216,12 @@ std::filesystem::path picture_folder() {
 // With the leak check of a sanitizer build on and the project's suppressions
 // of the system libraries: a session's status is the game's own.
 std::vector<std::string> game_environment(const XServer& x) {
-    return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=1",
-            std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp", "XDG_CONFIG_HOME=" + x.config_home()};
+    return {"DISPLAY=" + x.display(),
+            "SDL_VIDEODRIVER=x11",
+            "SDL_AUDIODRIVER=dummy",
+            "ASAN_OPTIONS=detect_leaks=1",
+            std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp",
+            "XDG_CONFIG_HOME=" + x.config_home()};
 }
 
 bool xvfb_tools_missing() { return !installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"); }
@@ -460,8 +471,7 @@ bool box_font_served(const XServer& x) {
 std::string window_named(const XServer& x, const std::string& name) {
     std::istringstream info(x.run("/usr/bin/xwininfo", {"-name", name}));
     std::string word;
-    while (info >> word && !word.starts_with("0x")) {
-    }
+    while (info >> word && !word.starts_with("0x")) {}
     return word.starts_with("0x") ? word : std::string();
 }
 
@@ -474,9 +484,8 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
     const struct {
         bool other_copy, answered;
         const char* named;
-    } cases[] = {{false, true, "VX.CFG"},
-                 {false, false, "VX.CFG"},
-                 {true, true, "The game is already running in this folder"}};
+    } cases[] = {
+        {false, true, "VX.CFG"}, {false, false, "VX.CFG"}, {true, true, "The game is already running in this folder"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named + std::string(c.answered ? ", answered" : ", SIGTERM"));
         GameFolder folder;

@@ -50,7 +50,7 @@ std::vector<unsigned char> read_gzip(const char* path) {
 
 struct Font {
     int height = 0;
-    std::vector<unsigned char> glyphs;       // 256 codes x height rows
+    std::vector<unsigned char> glyphs;  // 256 codes x height rows
 };
 
 bool load_font(const char* path, int height, Font& font) {

@@ -57,7 +57,7 @@ constexpr double square_inset = 8;
 constexpr double square_radius = 40;
 constexpr double rim_width = 6;
 constexpr double thinnest_rim = 1;  // pixels, so that small icons keep it
-constexpr int samples = 8;          // per pixel and axis
+constexpr int samples = 8;  // per pixel and axis
 
 // The fighter as the combat view draws it climbing at its full speed, half
 // its size a frame: nose up, exhaust below. One pixel of the combat view is
@@ -160,8 +160,9 @@ std::vector<std::uint8_t> draw_icon(const std::vector<Line>& lines, int size) {
                     b += c.b;
                 }
             if (covered == 0) continue;  // transparent black
-            std::uint8_t* out = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                                         static_cast<std::size_t>(x)) * 4];
+            std::uint8_t* out =
+                &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) *
+                        4];
             out[0] = static_cast<std::uint8_t>(vx::round_clamped(static_cast<double>(r) / covered, 0, 255));
             out[1] = static_cast<std::uint8_t>(vx::round_clamped(static_cast<double>(g) / covered, 0, 255));
             out[2] = static_cast<std::uint8_t>(vx::round_clamped(static_cast<double>(b) / covered, 0, 255));
@@ -182,10 +183,9 @@ std::string svg_icon(const std::vector<Line>& lines) {
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
         << "  <rect x=\"" << square_inset << "\" y=\"" << square_inset << "\" width=\"" << side << "\" height=\""
         << side << "\" rx=\"" << square_radius << "\" fill=\"" << hex(background) << "\"/>\n"
-        << "  <rect x=\"" << square_inset + rim_width / 2 << "\" y=\"" << square_inset + rim_width / 2
-        << "\" width=\"" << side - rim_width << "\" height=\"" << side - rim_width << "\" rx=\""
-        << square_radius - rim_width / 2 << "\" fill=\"none\" stroke=\"" << hex(rim) << "\" stroke-width=\""
-        << rim_width << "\"/>\n"
+        << "  <rect x=\"" << square_inset + rim_width / 2 << "\" y=\"" << square_inset + rim_width / 2 << "\" width=\""
+        << side - rim_width << "\" height=\"" << side - rim_width << "\" rx=\"" << square_radius - rim_width / 2
+        << "\" fill=\"none\" stroke=\"" << hex(rim) << "\" stroke-width=\"" << rim_width << "\"/>\n"
         << "  <g fill=\"none\" stroke-width=\"" << fighter_scale << "\" stroke-linecap=\"round\">\n";
     for (const Line& l : lines)
         svg << "    <path d=\"M" << l.a.x << " " << l.a.y << "L" << l.b.x << " " << l.b.y << "\" stroke=\""

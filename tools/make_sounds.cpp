@@ -165,7 +165,8 @@ std::vector<double> explosion() {
         const double crack = white * std::exp(-t / 0.025) * 1.3;
         const double cutoff = 150 + 2800 * std::exp(-t / 0.35);
         const double roar = blast.step(white, cutoff) * 1.8 * std::exp(-t / 0.7);
-        const double low = (rumble.step(white, 80) * 5.0 + boom.step(ramp(t, 0, 1.0, 55, 32)) * 0.4) * std::exp(-t / 0.9);
+        const double low =
+            (rumble.step(white, 80) * 5.0 + boom.step(ramp(t, 0, 1.0, 55, 32)) * 0.4) * std::exp(-t / 0.9);
         const double s = sparks.next();
         const double crackle = (t < 1.2 && s > 0.985) ? (s - 0.985) * 40.0 * std::exp(-t / 0.5) : 0.0;
         return crack + roar + low + crackle;

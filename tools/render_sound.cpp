@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
                 card.play_sound_file(name, std::atoi(argv[++i]));
                 if (host.sound_events().size() > events)
                     mixer.play_samples(host.last_samples(), host.last_playback_rate());
-                else if (!host.samples_playing())
-                    mixer.stop_samples();
+                else if (!host.samples_playing()) mixer.stop_samples();
             } else if (command == "wait" && i + 1 < argc) {
                 const int frames = vx::round_clamped(std::atof(argv[++i]) * output_rate, 0, 600 * output_rate);
                 const std::size_t start = stream.size();

@@ -24,10 +24,8 @@
 namespace {
 
 void write_settings_forms(long round) {
-    if (round % 2 == 0)
-        vx::write_settings({400, 2, 0, 0});
-    else
-        vx::write_settings_joystick_on({50, 1, 1, 0});
+    if (round % 2 == 0) vx::write_settings({400, 2, 0, 0});
+    else vx::write_settings_joystick_on({50, 1, 1, 0});
 }
 
 void write_pilot(long round) { vx::write_active_callsign(round % 2 == 0 ? "BOB   " : "ALICE "); }

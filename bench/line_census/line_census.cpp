@@ -72,8 +72,8 @@ extern "C" {
 void __real__ZN2vx7Surface9draw_lineEffffft(vx::Surface*, float, float, float, float, float, std::uint16_t);
 void __real__ZN2vx7Surface12draw_line_toEfff(vx::Surface*, float, float, float);
 
-void __wrap__ZN2vx7Surface9draw_lineEffffft(vx::Surface* surface, float x1, float y1, float x2, float y2,
-                                            float colour, std::uint16_t pattern) {
+void __wrap__ZN2vx7Surface9draw_lineEffffft(vx::Surface* surface, float x1, float y1, float x2, float y2, float colour,
+                                            std::uint16_t pattern) {
     note(x1, y1, x2, y2, colour, pattern);
     __real__ZN2vx7Surface9draw_lineEffffft(surface, x1, y1, x2, y2, colour, pattern);
 }
