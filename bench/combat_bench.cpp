@@ -12,7 +12,7 @@ namespace {
 
 void combat_frame_hifi_stars(benchmark::State& state) {
     BenchCombat bench(" 0 \r\n 1 \r\n 0 \r\n 0 \r\nREGULAR\r\n");  // one waypoint without craft
-    vx::Combat& combat = bench.combat;
+    vx::CombatProgram& combat = bench.combat;
     vx::World& w = combat.world;
     for (auto _ : state) {
         // Full speed, turning, far from the waypoint and never out of fuel.

@@ -55,5 +55,5 @@ struct BenchCombat {
     std::istringstream script{"run 1000000000\n"};
     std::ostringstream out, err;
     vx::HeadlessHost host{script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5}};
-    vx::Combat combat{host};
+    vx::CombatProgram combat{host};
 };

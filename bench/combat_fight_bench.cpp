@@ -16,7 +16,7 @@ namespace {
 
 void combat_frame(benchmark::State& state, FighterPace pace) {
     BenchCombat bench(worst_case_mission);
-    vx::Combat& combat = bench.combat;
+    vx::CombatProgram& combat = bench.combat;
     for (auto _ : state) {
         set_worst_case_fight(combat.world, pace);
         benchmark::DoNotOptimize(combat.run_frame());

@@ -6,16 +6,16 @@
 
 namespace vx {
 
-void Combat::update_cockpit() {
-    if (world.hud_on != 0) cockpit_stage_1();
+void CombatProgram::update_cockpit() {
+    if (world.hud_on != 0) draw_panel_and_erase_marker();
     navigate();
     if (world.hud_on != 0) {
-        cockpit_stage_2();
+        draw_marker_and_boresight();
         draw_sight_ring();
     }
 }
 
-void Combat::cockpit_stage_1() {
+void CombatProgram::draw_panel_and_erase_marker() {
     World& w = world;
 
     // Ship icon: blue with shields of 10 or more, red below.
@@ -79,7 +79,7 @@ void Combat::cockpit_stage_1() {
     screen.fill_box(w.marker_blip_x - 2, w.marker_blip_y - 2, w.marker_blip_x + 2, w.marker_blip_y + 2, 0);
 }
 
-void Combat::cockpit_stage_2() {
+void CombatProgram::draw_marker_and_boresight() {
     const World& w = world;
     screen.draw_box(w.marker_blip_x - 2, w.marker_blip_y - 2, w.marker_blip_x + 2, w.marker_blip_y + 2, 11);
     screen.plot_pixel(w.marker_blip_x, w.marker_blip_y, 10);
@@ -96,7 +96,7 @@ void Combat::cockpit_stage_2() {
 }
 
 // The waypoint marker: a diamond and two short arcs at the arc angles.
-void Combat::draw_marker(float colour) {
+void CombatProgram::draw_marker(float colour) {
     const float mx = world.marker_x;
     const float my = world.marker_y;
     screen.draw_line(mx - 3, my, mx, my - 3, colour);
@@ -107,7 +107,7 @@ void Combat::draw_marker(float colour) {
     screen.draw_arc(mx, my, 10, colour, world.marker_arc_b, world.marker_arc_b + 0.2f);
 }
 
-void Combat::draw_sight_ring() {
+void CombatProgram::draw_sight_ring() {
     for (int k = 0; k <= 1; ++k) {
         const float radius = 100.0f + k;
         const float colour = 15.0f - k;

@@ -14,9 +14,9 @@
 
 namespace vx {
 
-class Combat : public Program {
+class CombatProgram : public Program {
 public:
-    explicit Combat(Host& host) : Program(host) {}
+    explicit CombatProgram(Host& host) : Program(host) {}
 
     void run() override;
     void dump_world(std::ostream& out) const override;
@@ -64,8 +64,12 @@ public:
 
     // --- cockpit (cockpit.cpp)
     void update_cockpit();
-    void cockpit_stage_1();
-    void cockpit_stage_2();
+    // Before navigation: the panel (icons, gauges, readouts, frames) and the
+    // waypoint marker, its number and radar point erased where they were.
+    void draw_panel_and_erase_marker();
+    // After navigation: the marker and its radar point at their new places,
+    // and the boresight ticks.
+    void draw_marker_and_boresight();
     void draw_sight_ring();
     void draw_marker(float colour);
 

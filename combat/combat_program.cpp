@@ -4,6 +4,6 @@
 
 namespace vx {
 
-std::unique_ptr<Program> make_combat_program(Host& host) { return std::make_unique<Combat>(host); }
+std::unique_ptr<Program> make_combat_program(Host& host) { return std::make_unique<CombatProgram>(host); }
 
 }  // namespace vx

@@ -22,17 +22,17 @@ bool in_drawing_region(float x, float y) { return y <= 580 && x >= -100 && x <= 
 
 }  // namespace
 
-bool Combat::is_ground_target(int i) const {
+bool CombatProgram::is_ground_target(int i) const {
     return world.ground_target == 2 ||
            (world.ground_target == 1 && static_cast<float>(i) == world.enemies_at_waypoint[1]);
 }
 
-int Combat::current_wave_size() const {
+int CombatProgram::current_wave_size() const {
     const int wave = round_clamped(world.waypoint_index, 0, 10);
     return round_clamped(world.enemies_at_waypoint[wave], 0, 10);
 }
 
-void Combat::update_enemies() {
+void CombatProgram::update_enemies() {
     World& w = world;
     float dead = 0;
     if (w.combat_active == 0) return;
@@ -70,7 +70,7 @@ void Combat::update_enemies() {
 
 // Every live craft attacks a random wingman in 4 % of the frames. The roll
 // draws its number even when there are no wingmen.
-void Combat::enemy_attack_roll() {
+void CombatProgram::enemy_attack_roll() {
     World& w = world;
     const float r = random_unit() * 1000;
     if (r < 40 && w.wingman_count > 0) {
@@ -82,7 +82,7 @@ void Combat::enemy_attack_roll() {
     }
 }
 
-void Combat::move_enemy(int i, bool ground) {
+void CombatProgram::move_enemy(int i, bool ground) {
     World& w = world;
     float& x = w.enemy_x[i];
     float& y = w.enemy_y[i];
@@ -127,7 +127,7 @@ void Combat::move_enemy(int i, bool ground) {
 
 // The turn shifts a craft; past the edge of its field it comes back at the
 // opposite edge (x first, then y).
-void Combat::turn_and_wrap(float& x, float& y) const {
+void CombatProgram::turn_and_wrap(float& x, float& y) const {
     x = x + world.turn_x / 3;
     y = y + world.turn_y / 4;
     if (x < -700) x = 1340;
@@ -136,7 +136,7 @@ void Combat::turn_and_wrap(float& x, float& y) const {
     if (y > 1180) y = -700;
 }
 
-void Combat::draw_enemy_overlays(int i, bool ground) {
+void CombatProgram::draw_enemy_overlays(int i, bool ground) {
     World& w = world;
     const float x = w.enemy_x[i];
     const float y = w.enemy_y[i];
@@ -173,27 +173,27 @@ void Combat::draw_enemy_overlays(int i, bool ground) {
     }
 }
 
-float Combat::radar_blip_x(float x) { return std::clamp(x / 10.7f + 290, 290.0f, 350.0f); }
+float CombatProgram::radar_blip_x(float x) { return std::clamp(x / 10.7f + 290, 290.0f, 350.0f); }
 
-float Combat::radar_blip_y(float y) { return std::clamp(y / 11.7f + 400, 400.0f, 440.0f); }
+float CombatProgram::radar_blip_y(float y) { return std::clamp(y / 11.7f + 400, 400.0f, 440.0f); }
 
-void Combat::draw_enemy_fighter(float x, float y, float vx, float vy, float s) {
+void CombatProgram::draw_enemy_fighter(float x, float y, float vx, float vy, float s) {
     draw_exhaust(x, y, vx, vy, s, 0);
     draw_craft_body(x, y, vx, vy, s, false);
 }
 
-void Combat::draw_exhaust(float x, float y, float vx, float vy, float s, float dimmest) {
+void CombatProgram::draw_exhaust(float x, float y, float vx, float vy, float s, float dimmest) {
     exhaust_lines(x, y, vx, vy, s, dimmest,
                   [&](float x1, float y1, float x2, float y2, float c) { screen.draw_line(x1, y1, x2, y2, c); });
 }
 
-void Combat::draw_craft_body(float x, float y, float vx, float vy, float s, bool nose_bar) {
+void CombatProgram::draw_craft_body(float x, float y, float vx, float vy, float s, bool nose_bar) {
     craft_body_lines(x, y, vx, vy, s, nose_bar,
                      [&](float x1, float y1, float x2, float y2, float c) { screen.draw_line(x1, y1, x2, y2, c); });
 }
 
 // Nested diamonds, brightest at the centre.
-void Combat::draw_ground_target(float x, float y, float s) {
+void CombatProgram::draw_ground_target(float x, float y, float s) {
     float c = 5;
     for (float k = 0; k <= s / 2; k += 1) {
         screen.draw_line(x - k, y, x, y - k / 2, c);
@@ -205,7 +205,7 @@ void Combat::draw_ground_target(float x, float y, float s) {
 }
 
 // Four corner marks around (bx, by) at half-size h.
-void Combat::draw_target_bracket(float bx, float by, float h, float colour) {
+void CombatProgram::draw_target_bracket(float bx, float by, float h, float colour) {
     for (const float sy : {-1.0f, 1.0f}) {
         for (const float sx : {-1.0f, 1.0f}) {
             screen.draw_line(bx + sx * h, by + sy * h / 2, bx + sx * h, by + sy * h, colour);

@@ -9,7 +9,7 @@
 
 namespace vx {
 
-void Combat::enemy_fire() {
+void CombatProgram::enemy_fire() {
     World& w = world;
     const int n = current_wave_size();
     for (int j = 1; j <= n; ++j) {
@@ -26,7 +26,7 @@ void Combat::enemy_fire() {
     move_enemy_shots();
 }
 
-void Combat::add_enemy_shot_pair(float x, float y) {
+void CombatProgram::add_enemy_shot_pair(float x, float y) {
     World& w = world;
     if (w.enemy_shot_last == 0 && w.enemy_shots_active != 1) {
         write_enemy_shot(0, x - 5, y, -0.1f);
@@ -52,7 +52,7 @@ void Combat::add_enemy_shot_pair(float x, float y) {
     write_enemy_shot(round_clamped(w.enemy_shot_last, 0, 40), x + 5, y, 0.1f);
 }
 
-void Combat::write_enemy_shot(int i, float x, float y, float dx) {
+void CombatProgram::write_enemy_shot(int i, float x, float y, float dx) {
     World& w = world;
     w.eshot_x[i] = x;
     w.eshot_y[i] = y;
@@ -60,7 +60,7 @@ void Combat::write_enemy_shot(int i, float x, float y, float dx) {
     w.eshot_dx[i] = dx;
 }
 
-void Combat::move_enemy_shots() {
+void CombatProgram::move_enemy_shots() {
     World& w = world;
     int i = 0;
     while (w.enemy_shots_active == 1 && static_cast<float>(i) <= w.enemy_shot_last && i <= 40) {
@@ -92,7 +92,7 @@ void Combat::move_enemy_shots() {
 }
 
 // A glowing diamond, bright at its rim.
-void Combat::draw_enemy_shot(float x, float y, float s) {
+void CombatProgram::draw_enemy_shot(float x, float y, float s) {
     float width = 4 * s;
     if (width < 0.2f) width = 0.2f;
     float c = 10;
@@ -105,7 +105,7 @@ void Combat::draw_enemy_shot(float x, float y, float s) {
     }
 }
 
-void Combat::remove_enemy_shot(int i) {
+void CombatProgram::remove_enemy_shot(int i) {
     World& w = world;
     const int last = round_clamped(w.enemy_shot_last, 0, 40);
     if (i >= last) {
@@ -123,14 +123,14 @@ void Combat::remove_enemy_shot(int i) {
 }
 
 // A slow fighter with enemies off screen is hit in about one frame of 57.
-void Combat::hit_from_behind() {
+void CombatProgram::hit_from_behind() {
     World& w = world;
     if (w.speed > 2500) return;
     const float roll = 1000 * random_unit() + 35 * random_unit();
     if (w.enemy_behind == 1 && roll > 1000 && w.combat_active == 1 && w.live_enemies > 1) w.player_hit = 1;
 }
 
-bool Combat::damage_player() {
+bool CombatProgram::damage_player() {
     World& w = world;
     bool dead = false;
     if (w.player_hit == 1) {
@@ -146,7 +146,7 @@ bool Combat::damage_player() {
     return dead;
 }
 
-void Combat::fade_hit_flash() {
+void CombatProgram::fade_hit_flash() {
     World& w = world;
     if (w.hit_flash <= 0) return;
     screen.set_palette_rgb(0, 0, 0, round_even(w.hit_flash));

@@ -39,10 +39,10 @@ int last_star(float detail) { return round_clamped(std::min(detail, max_detail),
 
 // --- star field
 
-bool Combat::streaming_star(int i) const { return i <= 0.03f * world.detail; }
-bool Combat::large_star(int i) const { return i > 0.85f * world.detail; }
+bool CombatProgram::streaming_star(int i) const { return i <= 0.03f * world.detail; }
+bool CombatProgram::large_star(int i) const { return i > 0.85f * world.detail; }
 
-void Combat::init_stars() {
+void CombatProgram::init_stars() {
     World& w = world;
     for (int i = 0; i <= last_star(w.detail); ++i) {
         const auto s = static_cast<std::size_t>(i);
@@ -53,11 +53,11 @@ void Combat::init_stars() {
 }
 
 // Colour of a star after it wrapped round an edge.
-float Combat::new_star_colour(int i) {
+float CombatProgram::new_star_colour(int i) {
     return world.detail > 30 && large_star(i) ? 3 + 2 * random_unit() : 2 + 3 * random_unit();
 }
 
-void Combat::move_stars() {
+void CombatProgram::move_stars() {
     World& w = world;
     for (int i = 0; i <= last_star(w.detail); ++i) {
         const auto s = static_cast<std::size_t>(i);
@@ -121,7 +121,7 @@ void Combat::move_stars() {
 
 // --- steering and the key of the frame
 
-void Combat::steer_and_poll() {
+void CombatProgram::steer_and_poll() {
     World& w = world;
     // The speed keys see the key polled in the previous frame.
     if (w.frame_key == "+" || w.frame_key == "=") w.target_speed = std::min(w.target_speed + 200, 5000.0f);
@@ -142,7 +142,7 @@ void Combat::steer_and_poll() {
     }
 }
 
-void Combat::steer_with_joystick() {
+void CombatProgram::steer_with_joystick() {
     World& w = world;
     bool centred = false;
     if (w.joy_centre_x - w.joy_dead_zone > w.joy_x) {
@@ -170,7 +170,7 @@ void Combat::steer_with_joystick() {
     w.turn_y = clamp_rate(w.turn_y);
 }
 
-void Combat::steer_with_mouse() {
+void CombatProgram::steer_with_mouse() {
     World& w = world;
     const float mx = w.mouse_x;
     const float my = w.mouse_y;
@@ -193,7 +193,7 @@ void Combat::steer_with_mouse() {
 
 // --- joystick
 
-void Combat::calibrate_joystick() {
+void CombatProgram::calibrate_joystick() {
     World& w = world;
     if (joystick_axis(0) < 10) w.joystick = 0;
     if (w.joystick == 0) return;
@@ -210,7 +210,7 @@ void Combat::calibrate_joystick() {
     w.joy_gain = w.joy_centre_x != 0 ? 70 / w.joy_centre_x : 0;
 }
 
-void Combat::read_joystick() {
+void CombatProgram::read_joystick() {
     World& w = world;
     if (w.joystick != 0) {
         if (joystick_button(0) != 0) w.joy_fire_frames = 4;
@@ -227,7 +227,7 @@ void Combat::read_joystick() {
 
 // --- ship
 
-void Combat::ship_upkeep() {
+void CombatProgram::ship_upkeep() {
     World& w = world;
     w.shields = std::min(w.shields + 0.02f, 30.0f);
     w.fuel -= w.speed * 0.000001f;
@@ -239,7 +239,7 @@ void Combat::ship_upkeep() {
 
 // Both keys rewrite VX.CFG; its joystick value is the saved choice, which a
 // calibration that found no stick leaves as it was.
-void Combat::option_keys() {
+void CombatProgram::option_keys() {
     World& w = world;
     if (key_is(w.frame_key, 'C')) {
         w.frame_pacing = toggled(w.frame_pacing);
@@ -252,7 +252,7 @@ void Combat::option_keys() {
     }
 }
 
-void Combat::speed_keys() {
+void CombatProgram::speed_keys() {
     World& w = world;
     if (w.frame_key == "\t") {
         play_sound("AFT.WAV", 11000);
@@ -266,7 +266,7 @@ void Combat::speed_keys() {
     if (w.speed > w.target_speed) w.speed -= 50;
 }
 
-void Combat::toggle_keys() {
+void CombatProgram::toggle_keys() {
     World& w = world;
     if (key_is(w.frame_key, 'E') && w.sound != 0) {
         if (w.engine_sound_on == 0) {

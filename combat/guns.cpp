@@ -26,7 +26,7 @@ constexpr float aim_y = 240;
 
 }  // namespace
 
-void Combat::draw_gun_sight() {
+void CombatProgram::draw_gun_sight() {
     for (int i = 0; i <= 4; ++i) {
         const float f = static_cast<float>(i);
         const float c = 10 - f;
@@ -50,7 +50,7 @@ void Combat::draw_gun_sight() {
 }
 
 // Held trigger fires on its fourth frame and every fourth frame after.
-void Combat::fire_guns() {
+void CombatProgram::fire_guns() {
     World& w = world;
     const bool held = w.mouse_button == 1 || w.joy_fire_frames > 0;
     if (!held) {
@@ -71,7 +71,7 @@ void Combat::fire_guns() {
     }
 }
 
-void Combat::add_player_shot_pair(float left_x, float right_x) {
+void CombatProgram::add_player_shot_pair(float left_x, float right_x) {
     World& w = world;
     if (w.player_shots_active != 1 && w.player_shot_last == 0) {
         write_player_shot(0, left_x);
@@ -91,7 +91,7 @@ void Combat::add_player_shot_pair(float left_x, float right_x) {
     }
 }
 
-void Combat::write_player_shot(int i, float x) {
+void CombatProgram::write_player_shot(int i, float x) {
     World& w = world;
     w.shot_x[i] = x;
     w.shot_y[i] = gun_y;
@@ -101,7 +101,7 @@ void Combat::write_player_shot(int i, float x) {
     w.player_shots_fired = w.player_shots_fired + 1;
 }
 
-void Combat::move_player_shots() {
+void CombatProgram::move_player_shots() {
     World& w = world;
     int i = 0;
     while (w.player_shots_active == 1 && static_cast<float>(i) <= w.player_shot_last && i <= 40) {
@@ -133,7 +133,7 @@ void Combat::move_player_shots() {
 
 // The size test lets a shot pass in front of a far craft: it hits only once
 // it has shrunk below a hundredth of the craft's size.
-bool Combat::player_shot_hits_enemy(float x, float y, float s) {
+bool CombatProgram::player_shot_hits_enemy(float x, float y, float s) {
     World& w = world;
     const int n = current_wave_size();
     for (int j = 1; j <= n; ++j) {
@@ -149,7 +149,7 @@ bool Combat::player_shot_hits_enemy(float x, float y, float s) {
 }
 
 // Friendly fire: a wingman is hit at any shot size, in combat or not.
-bool Combat::player_shot_hits_wingman(float x, float y) {
+bool CombatProgram::player_shot_hits_wingman(float x, float y) {
     World& w = world;
     const int n = round_clamped(w.wingman_count, 0, 10);
     for (int j = 1; j <= n; ++j) {
@@ -163,7 +163,7 @@ bool Combat::player_shot_hits_wingman(float x, float y) {
     return false;
 }
 
-void Combat::remove_player_shot(int i) {
+void CombatProgram::remove_player_shot(int i) {
     World& w = world;
     const int last = round_clamped(w.player_shot_last, 0, 40);
     remove_entry(i, last, w.shot_x, w.shot_y, w.shot_scale, w.shot_aim_x, w.shot_aim_y);
@@ -175,7 +175,7 @@ void Combat::remove_player_shot(int i) {
 }
 
 // A tapered streak of 14 lines, its back end away from the aim point.
-void Combat::draw_player_shot(float x, float y, float s, float shot_aim_x) {
+void CombatProgram::draw_player_shot(float x, float y, float s, float shot_aim_x) {
     const float back = shot_aim_x < x ? x + 30 * s : x - 30 * s;
     const float front = shot_aim_x < x ? x - 30 * s : x + 30 * s;
     for (int k = 0; k <= 6; ++k) {
@@ -186,7 +186,7 @@ void Combat::draw_player_shot(float x, float y, float s, float shot_aim_x) {
     }
 }
 
-void Combat::damage_enemy() {
+void CombatProgram::damage_enemy() {
     World& w = world;
     if (w.enemy_hit == -1) return;
     const int j = round_clamped(w.enemy_hit, 0, 10);
@@ -205,7 +205,7 @@ void Combat::damage_enemy() {
     w.enemy_hit = -1;
 }
 
-void Combat::damage_wingman() {
+void CombatProgram::damage_wingman() {
     World& w = world;
     if (w.wingman_hit == -1) return;
     const int j = round_clamped(w.wingman_hit, 0, 10);
@@ -221,7 +221,7 @@ void Combat::damage_wingman() {
 }
 
 // Ten sparks around the point of impact, unless the list is nearly full.
-void Combat::add_sparks(float x, float y, float size) {
+void CombatProgram::add_sparks(float x, float y, float size) {
     World& w = world;
     w.sparks_active = 1;
     if (w.spark_last > 480) return;
@@ -238,7 +238,7 @@ void Combat::add_sparks(float x, float y, float size) {
 
 // Sparks fly outward from their origin and fade through the cyan shades; a
 // spark is drawn while its life is above 6 and then removed.
-void Combat::move_sparks() {
+void CombatProgram::move_sparks() {
     World& w = world;
     int i = 1;
     while (w.sparks_active != 0 && static_cast<float>(i) <= w.spark_last && i <= 500) {
@@ -268,7 +268,7 @@ void Combat::move_sparks() {
     }
 }
 
-void Combat::start_explosion() {
+void CombatProgram::start_explosion() {
     World& w = world;
     if (w.sound == 2) play_sound("EXP.WAV", 11000);
     else if (w.sound == 1) play_effect(1);
@@ -301,7 +301,7 @@ void Combat::start_explosion() {
     w.explosion_state = 2;
 }
 
-void Combat::advance_explosion() {
+void CombatProgram::advance_explosion() {
     World& w = world;
     // The craft's drift, the turn, and the drift away from the screen centre
     // of flying forward: the same three moves for the centre and each piece.

@@ -15,15 +15,15 @@ const char* const escape_key = "\x1b";
 
 }  // namespace
 
-void Combat::run() {
+void CombatProgram::run() {
     start_up();
     for (;;)
         if (!run_frame()) death_sequence();
 }
 
-void Combat::dump_world(std::ostream& out) const { write_world(out, world); }
+void CombatProgram::dump_world(std::ostream& out) const { write_world(out, world); }
 
-void Combat::start_up() {
+void CombatProgram::start_up() {
     card.read_blaster_settings(audio_failed_message);
     screen.set_mode(ScreenMode::high);
     host.set_pointer_mode(PointerMode::relative);
@@ -53,14 +53,14 @@ void Combat::start_up() {
     play_sound("S.WAV", 11025);
 }
 
-void Combat::set_combat_palette() {
+void CombatProgram::set_combat_palette() {
     for (int entry = 0; entry < 16; ++entry) {
         const Rgb6& c = combat_palette[static_cast<std::size_t>(entry)];
         screen.set_palette_rgb(entry, c.r, c.g, c.b);
     }
 }
 
-bool Combat::run_frame() {
+bool CombatProgram::run_frame() {
     steer_and_poll();
     move_stars();
     update_wingmen();
@@ -98,12 +98,12 @@ bool Combat::run_frame() {
 }
 
 // One frame boundary per frame: a paced frame waits for the next clock tick.
-void Combat::pace_frame() {
+void CombatProgram::pace_frame() {
     if (world.frame_pacing != 0) wait_tick();
     else host.frame_boundary();
 }
 
-void Combat::exit_dialog() {
+void CombatProgram::exit_dialog() {
     play_effect(25);
     play_effect(2);
 
@@ -132,7 +132,7 @@ void Combat::exit_dialog() {
     if (world.engine_sound_on == 1) play_effect(9);
 }
 
-void Combat::death_sequence() {
+void CombatProgram::death_sequence() {
     for (int level = 0; level <= 60; level += 2) {
         screen.set_palette_rgb(0, level, 0, 0);
         wait_tick();
@@ -144,17 +144,17 @@ void Combat::death_sequence() {
 }
 
 // The mouse module's last reading into the world.
-void Combat::take_mouse_reading() {
+void CombatProgram::take_mouse_reading() {
     world.mouse_x = mouse.mouse_x;
     world.mouse_y = mouse.mouse_y;
     world.mouse_button = mouse.mouse_button;
 }
 
-void Combat::play_effect(int effect) {
+void CombatProgram::play_effect(int effect) {
     if (world.sound > 0) fm.play_fm_effect(effect);
 }
 
-void Combat::play_sound(const std::string& name, int rate) {
+void CombatProgram::play_sound(const std::string& name, int rate) {
     if (world.sound == 2) card.play_sound_file(name, rate);
 }
 

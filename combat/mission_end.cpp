@@ -8,7 +8,7 @@
 
 namespace vx {
 
-void Combat::end_mission() {
+void CombatProgram::end_mission() {
     // The silencing effect plays whatever the sound setting.
     fm.play_fm_effect(25);
     const std::string callsign = read_active_callsign();
@@ -20,7 +20,7 @@ void Combat::end_mission() {
 // The player's own shots that struck an enemy craft, as a whole per cent of
 // the shots fired (0..100); 0 when nothing was fired or hit. The wingmen's
 // hits, which count in `hits`, are no part of the pilot's gunnery.
-float Combat::mission_accuracy() const {
+float CombatProgram::mission_accuracy() const {
     if (world.player_shots_hit == 0 || world.player_shots_fired == 0) return 0;
     return static_cast<float>(round_even(100 * world.player_shots_hit / world.player_shots_fired));
 }

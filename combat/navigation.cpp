@@ -14,7 +14,7 @@ std::size_t at(float index) { return static_cast<std::size_t>(round_clamped(inde
 
 }  // namespace
 
-void Combat::read_mission() {
+void CombatProgram::read_mission() {
     const MissionFile mission = read_mission_file();
     World& w = world;
     w.wingman_count = mission.record.wingmen_ready;
@@ -42,7 +42,7 @@ void Combat::read_mission() {
     w.wingman_hit = -1;
 }
 
-void Combat::start_route() {
+void CombatProgram::start_route() {
     world.waypoint_index = 0;
     world.combat_active = 0;
     world.marker_x = -200 + 720 * random_unit();
@@ -50,7 +50,7 @@ void Combat::start_route() {
     world.waypoint_distance = static_cast<float>(round_even(15000 + 15000 * random_unit()));
 }
 
-void Combat::navigate() {
+void CombatProgram::navigate() {
     World& w = world;
     w.marker_x += w.turn_x / 3;
     w.marker_y += w.turn_y / 4;
@@ -78,7 +78,7 @@ void Combat::navigate() {
     }
 }
 
-void Combat::update_marker_blip() {
+void CombatProgram::update_marker_blip() {
     World& w = world;
     w.marker_blip_x = w.marker_x / 10.7f + 290;
     if (w.marker_blip_x < 290) w.marker_blip_x = 290;
@@ -88,7 +88,7 @@ void Combat::update_marker_blip() {
     if (w.marker_blip_y > 440) w.marker_blip_y = 440;
 }
 
-void Combat::spawn_wave() {
+void CombatProgram::spawn_wave() {
     World& w = world;
     const float count = w.enemies_at_waypoint[at(w.waypoint_index)];
     for (int j = 1; j <= count && j <= 10; ++j) {

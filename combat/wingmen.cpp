@@ -18,7 +18,7 @@ float clamp_step(float v, float limit) { return std::max(std::min(v, limit), -li
 
 // Hit points of the craft in a slot; a slot beyond the enemy tables counts as
 // a destroyed craft.
-float Combat::enemy_hp_at(float slot) const {
+float CombatProgram::enemy_hp_at(float slot) const {
     const int k = round_even(slot);
     if (k < 0 || k > 10) return 0;
     return world.enemy_hp[k];
@@ -26,12 +26,12 @@ float Combat::enemy_hp_at(float slot) const {
 
 // Wingman j first goes for its own enemy, j - 1 places after the common
 // target, and falls back to the common target when that one is destroyed.
-float Combat::wingman_target_offset_for(int j) const {
+float CombatProgram::wingman_target_offset_for(int j) const {
     const float own = static_cast<float>(j - 1);
     return enemy_hp_at(world.wingmen_target + own) == 0 ? 0.0f : own;
 }
 
-void Combat::update_wingmen() {
+void CombatProgram::update_wingmen() {
     World& w = world;
     if (w.wingman_count == 0) return;
     const int count = round_clamped(w.wingman_count, 0, 10);
@@ -44,7 +44,7 @@ void Combat::update_wingmen() {
     fire_wingman_shots();
 }
 
-void Combat::move_wingman(int j) {
+void CombatProgram::move_wingman(int j) {
     World& w = world;
     float& x = w.wingman_x[j];
     float& y = w.wingman_y[j];
@@ -112,7 +112,7 @@ void Combat::move_wingman(int j) {
 
 // Body (an enemy fighter's with a short bar for the nose), canopy boxes, then
 // the exhaust fan; the colours fall as each layer grows.
-void Combat::draw_wingman(float x, float y, float vx, float vy, float s) {
+void CombatProgram::draw_wingman(float x, float y, float vx, float vy, float s) {
     draw_craft_body(x, y, vx, vy, s, true);
 
     float c = 5;
@@ -125,7 +125,7 @@ void Combat::draw_wingman(float x, float y, float vx, float vy, float s) {
     draw_exhaust(x, y, vx, vy, s, 6);
 }
 
-void Combat::draw_wingman_overlays(int j) {
+void CombatProgram::draw_wingman_overlays(int j) {
     World& w = world;
     draw_target_bracket(w.wingman_bracket_x[j], w.wingman_bracket_y[j], w.wingman_bracket_half[j], 0);
     w.wingman_bracket_x[j] = std::clamp(w.wingman_x[j], 0.0f, 639.0f);
@@ -143,7 +143,7 @@ void Combat::draw_wingman_overlays(int j) {
 
 // While the wingmen fight a live target: maybe one new shot, then every shot
 // moves, tests for hits and is drawn as a flickering dot.
-void Combat::fire_wingman_shots() {
+void CombatProgram::fire_wingman_shots() {
     World& w = world;
     if (!(w.combat_active == 1 && enemy_hp_at(w.wingmen_target + w.wingmen_target_offset) > 0)) return;
 
@@ -171,7 +171,7 @@ void Combat::fire_wingman_shots() {
     move_wingman_shots();
 }
 
-void Combat::move_wingman_shots() {
+void CombatProgram::move_wingman_shots() {
     World& w = world;
     const int wave = current_wave_size();
     int i = 1;

@@ -27,7 +27,7 @@ char upper_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-void CommandCenter::callsign_entry() {
+void CommandCenterProgram::callsign_entry() {
     screen.fill_box(80, 47, 240, 153, 0);
 
     cursor_x = field_left;
@@ -72,7 +72,7 @@ void CommandCenter::callsign_entry() {
 }
 
 // Each line's colour bounces between 2 and 15, out of step with its neighbours.
-void CommandCenter::animate_cursor() {
+void CommandCenterProgram::animate_cursor() {
     for (int i = 0; i < cursor_lines; ++i) {
         cursor_colour[i] += cursor_direction[i];
         if (cursor_colour[i] > 14 || cursor_colour[i] < 3) cursor_direction[i] = -cursor_direction[i];
@@ -80,7 +80,7 @@ void CommandCenter::animate_cursor() {
     }
 }
 
-bool CommandCenter::accepted_key(const std::string& key) const {
+bool CommandCenterProgram::accepted_key(const std::string& key) const {
     if (key.size() != 1) return false;  // no key, or an extended key
     const char c = key[0];
     if (c == backspace) return true;
@@ -92,7 +92,7 @@ bool CommandCenter::accepted_key(const std::string& key) const {
     return is_file_name_character(c);
 }
 
-std::string CommandCenter::entry_field() const {
+std::string CommandCenterProgram::entry_field() const {
     std::string field;
     for (int column = field_first_column; column < field_first_column + field_length; ++column)
         field += static_cast<char>(screen.read_text_cell(field_row, column));

@@ -15,9 +15,9 @@
 
 namespace vx {
 
-class CommandCenter : public Program {
+class CommandCenterProgram : public Program {
 public:
-    explicit CommandCenter(Host& host) : Program(host) {}
+    explicit CommandCenterProgram(Host& host) : Program(host) {}
 
     // The screens of the central panel.
     enum class Panel { main_menu, options, callsign_entry, pilot_statistics };

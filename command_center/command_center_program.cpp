@@ -4,7 +4,7 @@
 
 namespace vx {
 
-void CommandCenter::run() {
+void CommandCenterProgram::run() {
     Panel panel = command_center_start();
     for (;;) {
         switch (panel) {
@@ -25,6 +25,8 @@ void CommandCenter::run() {
     }
 }
 
-std::unique_ptr<Program> make_command_center_program(Host& host) { return std::make_unique<CommandCenter>(host); }
+std::unique_ptr<Program> make_command_center_program(Host& host) {
+    return std::make_unique<CommandCenterProgram>(host);
+}
 
 }  // namespace vx

@@ -3,7 +3,7 @@
 
 namespace vx {
 
-void CommandCenter::options_screen() {
+void CommandCenterProgram::options_screen() {
     start_options();
     draw_markers();
     for (;;) {
@@ -20,7 +20,7 @@ void CommandCenter::options_screen() {
     }
 }
 
-void CommandCenter::start_options() {
+void CommandCenterProgram::start_options() {
     screen.fill_box(80, 47, 240, 153, 0);
     wait_seconds(0.3f);
     // Every visit starts from the saved file, so a toggle made in combat shows.
@@ -44,7 +44,7 @@ void CommandCenter::start_options() {
 }
 
 // A value outside a table leaves its marker where it was.
-void CommandCenter::set_markers() {
+void CommandCenterProgram::set_markers() {
     if (settings.detail == 50) detail_marker_x = 100;
     if (settings.detail == 100) detail_marker_x = 140;
     if (settings.detail == 200) detail_marker_x = 180;
@@ -55,7 +55,7 @@ void CommandCenter::set_markers() {
 }
 
 // Small shaded triangles pointing up at the chosen words.
-void CommandCenter::draw_markers() {
+void CommandCenterProgram::draw_markers() {
     screen.fill_box(95, 81, 230, 86, 0);
     screen.fill_box(95, 113, 230, 118, 0);
     const float m = detail_marker_x;
@@ -69,7 +69,7 @@ void CommandCenter::draw_markers() {
     }
 }
 
-CommandCenter::OptionsClick CommandCenter::options_click() {
+CommandCenterProgram::OptionsClick CommandCenterProgram::options_click() {
     if (settings.sound > 0) fm.play_fm_effect(2);
     const float x = pointer_x;
     const float y = pointer_y;
@@ -100,7 +100,7 @@ CommandCenter::OptionsClick CommandCenter::options_click() {
     return OptionsClick::stay;
 }
 
-bool CommandCenter::joystick_test() {
+bool CommandCenterProgram::joystick_test() {
     const int axis_x = joystick_axis(0);
     const int axis_y = joystick_axis(1);
     if (!(axis_x > 10 && axis_y > 10)) {

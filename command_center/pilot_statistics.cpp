@@ -13,7 +13,7 @@ const char* rank_text(float kills) {
     return "COLONEL";
 }
 
-void CommandCenter::pilot_statistics() {
+void CommandCenterProgram::pilot_statistics() {
     draw_pilot_statistics();
     // Any click returns.
     do pointer_cycle();
@@ -22,7 +22,7 @@ void CommandCenter::pilot_statistics() {
     screen.fill_box(80, 47, 240, 153, 0);
 }
 
-void CommandCenter::draw_pilot_statistics() {
+void CommandCenterProgram::draw_pilot_statistics() {
     screen.fill_box(80, 47, 240, 153, 0);
     wait_seconds(0.3f);
     const PilotTotals totals = read_pilot_totals(callsign);

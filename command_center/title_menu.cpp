@@ -7,7 +7,7 @@
 
 namespace vx {
 
-CommandCenter::Panel CommandCenter::command_center_start() {
+CommandCenterProgram::Panel CommandCenterProgram::command_center_start() {
     screen.set_mode(ScreenMode::low);
     screen.clear_surface();
     host.set_pointer_mode(PointerMode::absolute);
@@ -96,7 +96,7 @@ CommandCenter::Panel CommandCenter::command_center_start() {
     return callsign == no_pilot ? Panel::callsign_entry : Panel::main_menu;
 }
 
-CommandCenter::Panel CommandCenter::main_menu() {
+CommandCenterProgram::Panel CommandCenterProgram::main_menu() {
     wait_seconds(0.3f);
     callsign = read_active_callsign();
     check_callsign(callsign);
@@ -122,7 +122,7 @@ CommandCenter::Panel CommandCenter::main_menu() {
     }
 }
 
-std::optional<CommandCenter::Panel> CommandCenter::menu_click() {
+std::optional<CommandCenterProgram::Panel> CommandCenterProgram::menu_click() {
     if (settings.sound > 0) fm.play_fm_effect(2);
     if (pointer_y < 15) {
         if (pointer_x < 160) exit_effect();
@@ -133,7 +133,7 @@ std::optional<CommandCenter::Panel> CommandCenter::menu_click() {
     return std::nullopt;  // MISSION EDITOR, FIGHTER INFO, CREDITS and the rest only click
 }
 
-void CommandCenter::pointer_cycle() {
+void CommandCenterProgram::pointer_cycle() {
     const float x = pointer_x;
     const float y = pointer_y;
     pointer_buffer = screen.copy_block(x, y, x + 5, y + 5);
@@ -146,14 +146,14 @@ void CommandCenter::pointer_cycle() {
     poll_pointer();
 }
 
-void CommandCenter::poll_pointer() {
+void CommandCenterProgram::poll_pointer() {
     mouse.mouse_poll();
     pointer_x = static_cast<float>(std::clamp(round_even(mouse.mouse_x / 2.0), 0, 310));
     pointer_y = static_cast<float>(std::clamp<int>(mouse.mouse_y, 0, 190));
     button = mouse.mouse_button;
 }
 
-void CommandCenter::exit_effect() {
+void CommandCenterProgram::exit_effect() {
     for (int i = 0; i <= 15; ++i) {
         screen.draw_line(0, i, 319, i, 15 - i);
         screen.draw_line(0, 199 - i, 319, 199 - i, 15 - i);
@@ -176,7 +176,7 @@ void CommandCenter::exit_effect() {
     throw SystemEnd{0};
 }
 
-void CommandCenter::shade_text(int x_first, int x_last, std::initializer_list<int> row_tops) {
+void CommandCenterProgram::shade_text(int x_first, int x_last, std::initializer_list<int> row_tops) {
     for (const int y0 : row_tops)
         for (int i = 0; i <= 8; ++i)
             for (int x = x_first; x <= x_last; ++x)

@@ -7,8 +7,8 @@ namespace {
 class CombatCockpitTest : public CombatTest {
 protected:
     // A started program standing still with no turn, on a black screen.
-    Combat& still() {
-        Combat& c = started();
+    CombatProgram& still() {
+        CombatProgram& c = started();
         c.world.turn_x = c.world.turn_y = 0;
         c.world.marker_x = 200;
         c.world.marker_y = 200;
@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(CombatCockpitTest, TheShipIconTurnsRedBelowTenShieldPoints) {
-    Combat& c = still();
+    CombatProgram& c = still();
     const struct {
         float shields;
         int colour;
@@ -32,7 +32,7 @@ TEST_F(CombatCockpitTest, TheShipIconTurnsRedBelowTenShieldPoints) {
 }
 
 TEST_F(CombatCockpitTest, BarGaugesAndTheWantedSpeedTick) {
-    Combat& c = still();
+    CombatProgram& c = still();
     World& w = c.world;
     w.speed = 5000;  // the level ends at 350.24, drawn to 350
     w.target_speed = 1000;
@@ -60,7 +60,7 @@ TEST_F(CombatCockpitTest, BarGaugesAndTheWantedSpeedTick) {
 }
 
 TEST_F(CombatCockpitTest, TwinGunsAddTheOuterBarrels) {
-    Combat& c = still();
+    CombatProgram& c = still();
     c.update_cockpit();
     EXPECT_EQ(pixel(69, 420), 15);
     EXPECT_EQ(pixel(93, 420), 15);
@@ -75,7 +75,7 @@ TEST_F(CombatCockpitTest, TwinGunsAddTheOuterBarrels) {
 
 TEST_F(CombatCockpitTest, ALostWingmansBarIsNeitherDrawnNorErased) {
     folder.write("MISSION.DAT", mission_text(3, {3}, 0));
-    Combat& c = still();
+    CombatProgram& c = still();
     c.world.wingman_hp[1] = 30;
     c.world.wingman_hp[2] = 0;
     c.world.wingman_hp[3] = 15;
@@ -91,7 +91,7 @@ TEST_F(CombatCockpitTest, ALostWingmansBarIsNeitherDrawnNorErased) {
 }
 
 TEST_F(CombatCockpitTest, TheWaypointNumberFollowsTheMarkerAndStartsAtOne) {
-    Combat& c = still();
+    CombatProgram& c = still();
     c.world.turn_x = 30;  // the marker moves 10 to the right in navigation
     c.update_cockpit();
     EXPECT_EQ(c.world.waypoint_label_x, 190);
@@ -109,7 +109,7 @@ TEST_F(CombatCockpitTest, TheWaypointNumberFollowsTheMarkerAndStartsAtOne) {
 }
 
 TEST_F(CombatCockpitTest, TheMarkerAndItsBlipAreErasedAndRedrawnTheArcsTurn) {
-    Combat& c = still();
+    CombatProgram& c = still();
     World& w = c.world;
     w.marker_arc_a = 0.1f;
     w.marker_arc_b = 3.2f;
@@ -129,7 +129,7 @@ TEST_F(CombatCockpitTest, TheMarkerAndItsBlipAreErasedAndRedrawnTheArcsTurn) {
 }
 
 TEST_F(CombatCockpitTest, SightRingBoresightTicksAndFrames) {
-    Combat& c = still();
+    CombatProgram& c = still();
     c.update_cockpit();
     const struct {
         int x, y, colour;
@@ -146,7 +146,7 @@ TEST_F(CombatCockpitTest, SightRingBoresightTicksAndFrames) {
 }
 
 TEST_F(CombatCockpitTest, WithTheHudOffNothingIsDrawnButNavigationGoesOn) {
-    Combat& c = still();
+    CombatProgram& c = still();
     World& w = c.world;
     w.hud_on = 0;
     w.speed = 1000;

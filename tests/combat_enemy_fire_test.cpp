@@ -144,7 +144,7 @@ TEST(EnemyFireSound, PairIntoTheEmptyListIsSilentLaterPairsSound) {
     std::istringstream script;
     std::ostringstream out, err;
     HeadlessHost host{script, out, err, seeded_options()};
-    Combat combat{host};
+    CombatProgram combat{host};
     combat.fm.load_fm_effects();
     World& w = combat.world;
     w.sound = 1;

@@ -113,8 +113,8 @@ protected:
 
     // A combat program after its start-up, with the sounds of the start-up
     // forgotten.
-    Combat& started() {
-        combat = std::make_unique<Combat>(host);
+    CombatProgram& started() {
+        combat = std::make_unique<CombatProgram>(host);
         combat->start_up();
         host.sounds.clear();
         return *combat;
@@ -146,7 +146,7 @@ protected:
     // An empty game folder: each test writes the files it needs.
     GameFolder folder{GameFolder::Files::none};
     StandInHost host;
-    std::unique_ptr<Combat> combat;
+    std::unique_ptr<CombatProgram> combat;
 };
 
 }  // namespace vx::test

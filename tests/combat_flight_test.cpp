@@ -11,7 +11,7 @@ using Sounds = std::vector<std::string>;
 class CombatFlightTest : public CombatTest {};
 
 TEST_F(CombatFlightTest, TargetSpeedKeysStayInRangeTabAndBackQuoteJump) {
-    Combat& c = started();
+    CombatProgram& c = started();
     const struct {
         float from;
         const char* key;
@@ -30,7 +30,7 @@ TEST_F(CombatFlightTest, TargetSpeedKeysStayInRangeTabAndBackQuoteJump) {
 }
 
 TEST_F(CombatFlightTest, SpeedSettlesOnTheTargetAndHoversWithoutFuel) {
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.target_speed = 1200;
     for (int frame = 0; frame < 30; ++frame) {
         c.ship_upkeep();
@@ -56,7 +56,7 @@ TEST_F(CombatFlightTest, SpeedSettlesOnTheTargetAndHoversWithoutFuel) {
 }
 
 TEST_F(CombatFlightTest, FuelLastsSixThousandFramesAtFullSpeedShieldsRecoverToThirty) {
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.speed = 5000;
     int frames = 0;
     while (c.world.fuel > 0 && frames < 7000) {
@@ -75,7 +75,7 @@ TEST_F(CombatFlightTest, FuelLastsSixThousandFramesAtFullSpeedShieldsRecoverToTh
 }
 
 TEST_F(CombatFlightTest, MouseInTheCentreBoxKeepsTheStartRatesUntilTheFirstMoveOut) {
-    Combat& c = started();
+    CombatProgram& c = started();
     for (const auto& p : {std::pair{320, 240}, {316, 236}, {324, 244}}) {
         c.world.mouse_x = static_cast<std::int16_t>(p.first);
         c.world.mouse_y = static_cast<std::int16_t>(p.second);
@@ -111,7 +111,7 @@ TEST_F(CombatFlightTest, MouseInTheCentreBoxKeepsTheStartRatesUntilTheFirstMoveO
 }
 
 TEST_F(CombatFlightTest, TheSteeringPointerIsErasedWhereItWasAndDrawnWhereItIs) {
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.mouse_x = 200;
     c.world.mouse_y = 100;
     c.steer_and_poll();
@@ -130,7 +130,7 @@ TEST_F(CombatFlightTest, JoystickCalibrationGainDeadZoneAndSteering) {
     folder.write("VX.CFG", settings_text(50, 2, 0, 1));
     host.axes[0] = 100;
     host.axes[1] = 100;
-    Combat& c = started();
+    CombatProgram& c = started();
     EXPECT_EQ(c.world.joystick, 1);
     EXPECT_EQ(c.world.joy_centre_x, 100);
     EXPECT_EQ(c.world.joy_centre_y, 100);
@@ -163,7 +163,7 @@ TEST_F(CombatFlightTest, JoystickCalibrationGainDeadZoneAndSteering) {
 TEST_F(CombatFlightTest, NoJoystickAtStartTurnsTheSettingOffAndJLeavesTheRatesAtZero) {
     folder.write("VX.CFG", settings_text(50, 2, 0, 1));
     host.axes[0] = 0;
-    Combat& c = started();
+    CombatProgram& c = started();
     EXPECT_EQ(c.world.joystick, 0);
     EXPECT_EQ(folder.read("VX.CFG"), settings_text(50, 2, 0, 1));
 
@@ -203,7 +203,7 @@ TEST_F(CombatFlightTest, CKeepsTheSavedJoystickChoiceUnlessJChangedIt) {
     for (const auto& t : cases) {
         folder.write("VX.CFG", settings_text(50, 2, 0, t.saved_joystick));
         host.axes[0] = host.axes[1] = t.stick_axis;
-        Combat& c = started();
+        CombatProgram& c = started();
         for (const char* k = t.keys; *k != '\0'; ++k) {
             c.world.frame_key = std::string(1, *k);
             c.option_keys();
@@ -219,7 +219,7 @@ TEST_F(CombatFlightTest, JoystickReadsOneAxisPerFrameAndTheButtonGivesFourFrames
     folder.write("VX.CFG", settings_text(50, 2, 0, 1));
     host.axes[0] = 100;
     host.axes[1] = 100;
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.joy_x = c.world.joy_y = 100;
     host.axes[0] = 180;
     host.axes[1] = 20;
@@ -250,7 +250,7 @@ TEST_F(CombatFlightTest, JoystickReadsOneAxisPerFrameAndTheButtonGivesFourFrames
 }
 
 TEST_F(CombatFlightTest, AtDetailFiftyTwoStarsStreamAndEightAreLarge) {
-    Combat& c = started();
+    CombatProgram& c = started();
     World& w = c.world;
     w.turn_x = w.turn_y = 0;
     w.speed = 5000;
@@ -280,7 +280,7 @@ TEST_F(CombatFlightTest, AtDetailFiftyTwoStarsStreamAndEightAreLarge) {
 }
 
 TEST_F(CombatFlightTest, StarsWrapAtTheEdgesStreamingStarsAreRebornNearTheCentre) {
-    Combat& c = started();
+    CombatProgram& c = started();
     World& w = c.world;
     w.turn_x = 30;  // 10 pixels to the right per frame
     w.turn_y = 0;
@@ -305,7 +305,7 @@ TEST_F(CombatFlightTest, StarsWrapAtTheEdgesStreamingStarsAreRebornNearTheCentre
 }
 
 TEST_F(CombatFlightTest, HudAndGunKeysToggleAndClear) {
-    Combat& c = started();
+    CombatProgram& c = started();
     host.surface().fill_box(0, 0, 639, 479, 5);
     host.keys().push("h");
     c.steer_and_poll();
@@ -330,7 +330,7 @@ TEST_F(CombatFlightTest, HudAndGunKeysToggleAndClear) {
 }
 
 TEST_F(CombatFlightTest, EngineKeyTogglesTheHumOnlyWithSound) {
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.frame_key = "e";
     c.toggle_keys();
     EXPECT_EQ(c.world.engine_sound_on, 0);

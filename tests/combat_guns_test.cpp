@@ -473,7 +473,7 @@ TEST(ExplosionSound, DigitisedWithFullSoundFmWithFmOnly) {
         std::istringstream script;
         std::ostringstream out, err;
         HeadlessHost host{script, out, err, seeded_options()};
-        Combat combat{host};
+        CombatProgram combat{host};
         combat.fm.load_fm_effects();
         combat.world.sound = c.sound;
         combat.world.exploding_index = 1;

@@ -12,7 +12,7 @@ using Sounds = std::vector<std::string>;
 class CombatMainLoopTest : public CombatTest {};
 
 TEST_F(CombatMainLoopTest, StartUpSetsPaletteStartValuesAndRelativePointer) {
-    Combat& c = started();
+    CombatProgram& c = started();
     const struct {
         int entry;
         Rgb6 rgb;
@@ -54,7 +54,7 @@ TEST_F(CombatMainLoopTest, StartUpSoundsFollowTheSoundSetting) {
     for (const auto& t : cases) {
         folder.write("VX.CFG", settings_text(50, t.sound, 0, 0));
         host.sounds.clear();
-        Combat c(host);
+        CombatProgram c(host);
         c.start_up();
         EXPECT_EQ(host.sounds, t.expected) << "sound " << t.sound;
     }
@@ -69,7 +69,7 @@ TEST_F(CombatMainLoopTest, StartUpSoundsFollowTheSoundSetting) {
             for (int col = 1; col <= 13; ++col) shown += static_cast<char>(host.surface().read_text_cell(1, col));
     };
     const std::int64_t start = host.ticks;
-    Combat c(host);
+    CombatProgram c(host);
     c.start_up();
     EXPECT_EQ(shown, "((((  ))))   ");
     EXPECT_GE(host.ticks - start, 36);
@@ -78,7 +78,7 @@ TEST_F(CombatMainLoopTest, StartUpSoundsFollowTheSoundSetting) {
 }
 
 TEST_F(CombatMainLoopTest, SpeedKeysSeeTheKeyOneFrameLateOtherKeysAtOnce) {
-    Combat& c = started();
+    CombatProgram& c = started();
     host.keys().push("+");
     c.run_frame();
     EXPECT_EQ(c.world.frame_key, "+");
@@ -96,7 +96,7 @@ TEST_F(CombatMainLoopTest, SpeedKeysSeeTheKeyOneFrameLateOtherKeysAtOnce) {
 }
 
 TEST_F(CombatMainLoopTest, EveryFrameReachesOneBoundaryPacedFramesWaitATick) {
-    Combat& c = started();
+    CombatProgram& c = started();
     const std::int64_t start = host.ticks;
     for (int i = 0; i < 3; ++i) c.run_frame();
     EXPECT_EQ(host.unpaced, 3);
@@ -112,7 +112,7 @@ TEST_F(CombatMainLoopTest, EveryFrameReachesOneBoundaryPacedFramesWaitATick) {
 
 // Each step sees what the steps before it left in the same frame, and only that.
 TEST_F(CombatMainLoopTest, FrameStepsRunInTheirOrder) {
-    Combat& c = started();
+    CombatProgram& c = started();
     World& w = c.world;
 
     // The mouse is read after steering and before the trigger: this frame's
@@ -165,7 +165,7 @@ TEST_F(CombatMainLoopTest, FrameStepsRunInTheirOrder) {
 }
 
 TEST_F(CombatMainLoopTest, CTogglesPacingAtOnceAndRewritesTheSettings) {
-    Combat& c = started();
+    CombatProgram& c = started();
     host.keys().push("c");
     c.run_frame();
     EXPECT_EQ(c.world.frame_pacing, 1);
@@ -180,7 +180,7 @@ TEST_F(CombatMainLoopTest, CTogglesPacingAtOnceAndRewritesTheSettings) {
 }
 
 TEST_F(CombatMainLoopTest, EscapeThenNDarkensAsksAndReturnsToFlight) {
-    Combat& c = started();
+    CombatProgram& c = started();
     host.surface().fill_box(0, 0, 639, 479, 3);
     std::string question;
     int lit_even = 0;
@@ -221,7 +221,7 @@ TEST_F(CombatMainLoopTest, EscapeThenNDarkensAsksAndReturnsToFlight) {
 TEST_F(CombatMainLoopTest, EscapeThenYDeletesTheMissionAndStartsMissionPreparation) {
     for (const char* yes : {"Y", "y"}) {
         folder.write("MISSION.DAT", mission_text(0, {3}, 0));
-        Combat& c = started();
+        CombatProgram& c = started();
         keys_at_boundaries({"q", yes});
         host.keys().push("\x1b");
         EXPECT_EQ(program_started_by([&] { c.run_frame(); }), "VX_M") << yes;
@@ -231,7 +231,7 @@ TEST_F(CombatMainLoopTest, EscapeThenYDeletesTheMissionAndStartsMissionPreparati
 }
 
 TEST_F(CombatMainLoopTest, AHitBelowZeroEndsTheFrameEvenInTheFrameOfAnArrival) {
-    Combat& c = started();
+    CombatProgram& c = started();
     World& w = c.world;
     w.turn_x = w.turn_y = 0;
     w.marker_x = 320;
@@ -249,7 +249,7 @@ TEST_F(CombatMainLoopTest, AHitBelowZeroEndsTheFrameEvenInTheFrameOfAnArrival) {
 }
 
 TEST_F(CombatMainLoopTest, DeathFadesTheBackgroundToRedThenStartsTheCasualtyScreen) {
-    Combat& c = started();
+    CombatProgram& c = started();
     std::vector<int> reds;
     host.at_boundary = [&] { reds.push_back(host.surface().palette()[0].r); };
     const std::int64_t start = host.ticks;
@@ -262,7 +262,7 @@ TEST_F(CombatMainLoopTest, DeathFadesTheBackgroundToRedThenStartsTheCasualtyScre
     EXPECT_TRUE(folder.exists("MISSION.DAT"));
 
     // A key cuts the two-second wait short.
-    Combat& again = started();
+    CombatProgram& again = started();
     host.at_boundary = nullptr;
     host.keys().push("k");
     const std::int64_t second = host.ticks;
@@ -273,8 +273,8 @@ TEST_F(CombatMainLoopTest, DeathFadesTheBackgroundToRedThenStartsTheCasualtyScre
 TEST_F(CombatMainLoopTest, SoundOffStartsNoSoundAtAllOnlyTheMissionEndSilence) {
     folder.write("VX.CFG", settings_text(50, 0, 0, 0));
     host.sounds.clear();
-    combat = std::make_unique<Combat>(host);
-    Combat& c = *combat;
+    combat = std::make_unique<CombatProgram>(host);
+    CombatProgram& c = *combat;
     c.start_up();
     for (const char* key : {"e", "g", "g", "h", "h", "\t", "`", "+"}) {
         host.keys().push(key);

@@ -13,7 +13,7 @@ class CombatMissionEndTest : public CombatTest {};
 // craft per shot fired. The wingmen's hits (in `hits`) and the volleys do
 // not count.
 TEST_F(CombatMissionEndTest, AccuracyIsTheRoundedPerCentOfOwnShotsThatStruck) {
-    Combat& c = started();
+    CombatProgram& c = started();
     const struct {
         float shots_hit, shots_fired, accuracy;
     } cases[] = {{8, 10, 80}, {2, 2, 100}, {0, 10, 0}, {5, 0, 0}, {0, 0, 0},
@@ -31,7 +31,7 @@ TEST_F(CombatMissionEndTest, ARegularMissionAppendsToThePilotFilesAndNeverOpensT
     folder.write("ACE.PLT", "0\r\n 3 \r\n");
     folder.write("ACE.AVE", "-1\r\n 50 \r\n");
     std::filesystem::remove("CURRENT.VTX");
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.kills = 4;
     c.world.hits = 12;
     c.world.volleys_fired = 5;
@@ -56,7 +56,7 @@ TEST_F(CombatMissionEndTest, TheMissionKindIsComparedWithoutTrailingBlanks) {
     for (const auto& t : cases) {
         folder.write("MISSION.DAT", mission_text(0, {3}, 0, t.kind));
         folder.write("CURRENT.VTX", " 1003 \r\n");
-        Combat& c = started();
+        CombatProgram& c = started();
         if (!t.campaign) {
             EXPECT_EQ(c.world.mission_kind, "REGULAR");
         }
@@ -67,7 +67,7 @@ TEST_F(CombatMissionEndTest, TheMissionKindIsComparedWithoutTrailingBlanks) {
 }
 
 TEST_F(CombatMissionEndTest, MissingPilotFilesAreCreatedAMissingPilotDatIsFatal) {
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.kills = 0;
     EXPECT_EQ(program_started_by([&] { c.end_mission(); }), "VX_M");
     EXPECT_EQ(folder.read("ACE.PLT"), " 0 \r\n");
@@ -91,7 +91,7 @@ TEST_F(CombatMissionEndTest, ACampaignMissionAdvancesOnlyWhenEveryCraftFellAndSt
     for (const auto& t : cases) {
         folder.write("MISSION.DAT", mission_text(0, {3}, 1, "CAMPAIGN"));
         folder.write("CURRENT.VTX", t.current);
-        Combat& c = started();
+        CombatProgram& c = started();
         ASSERT_EQ(c.world.enemy_total, 4);
         c.world.kills = t.kills;
         EXPECT_EQ(program_started_by([&] { c.end_mission(); }), "VX_M");

@@ -10,8 +10,8 @@ class CombatNavigationTest : public CombatTest {
 protected:
     // A started program flying straight at nothing: no turn, the marker
     // where the test puts it.
-    Combat& flying(float marker_x, float marker_y, float speed, float distance) {
-        Combat& c = started();
+    CombatProgram& flying(float marker_x, float marker_y, float speed, float distance) {
+        CombatProgram& c = started();
         c.world.turn_x = c.world.turn_y = 0;
         c.world.marker_x = marker_x;
         c.world.marker_y = marker_y;
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(CombatNavigationTest, TheMissionFileFillsTheMissionAndPlacesTheWingmen) {
     folder.write("MISSION.DAT", mission_text(3, {2, 4}, 1, "CAMPAIGN"));
-    Combat& c = started();
+    CombatProgram& c = started();
     const World& w = c.world;
     EXPECT_EQ(w.wingman_count, 3);
     EXPECT_EQ(w.waypoint_count, 2);
@@ -55,7 +55,7 @@ TEST_F(CombatNavigationTest, MalformedMissionFilesAreRejectedNamingFileLineAndFa
     };
     for (const auto& t : cases) {
         folder.write("MISSION.DAT", t.content);
-        Combat c(host);
+        CombatProgram c(host);
         try {
             c.read_mission();
             ADD_FAILURE() << "accepted: " << t.content;
@@ -79,7 +79,7 @@ TEST_F(CombatNavigationTest, TheDistanceCountsDownByHeadingAndSpeedAndNeverPasse
         {1000, 240, 5000, 99990, 99999},  // but never beyond 99999
     };
     for (const auto& t : cases) {
-        Combat& c = flying(t.marker_x, t.marker_y, t.speed, t.distance);
+        CombatProgram& c = flying(t.marker_x, t.marker_y, t.speed, t.distance);
         c.navigate();
         EXPECT_EQ(c.world.waypoint_distance, t.want) << t.marker_x << "," << t.marker_y << " at " << t.speed;
     }
@@ -93,7 +93,7 @@ TEST_F(CombatNavigationTest, TheMarkerTurnsWithTheViewAndWrapsOnItsWideField) {
         {0, -735, 0, -40, 0, 1120},   {0, 1115, 0, 40, 0, -740},  {-751, 1121, 0, 0, 1380, -740},
     };
     for (const auto& t : cases) {
-        Combat& c = flying(t.x, t.y, 0, 20000);
+        CombatProgram& c = flying(t.x, t.y, 0, 20000);
         c.world.turn_x = t.turn_x;
         c.world.turn_y = t.turn_y;
         c.navigate();
@@ -103,7 +103,7 @@ TEST_F(CombatNavigationTest, TheMarkerTurnsWithTheViewAndWrapsOnItsWideField) {
 }
 
 TEST_F(CombatNavigationTest, TheRadarBlipIsTheMarkerScaledAndPinnedToTheRadar) {
-    Combat& c = flying(1000, 300, 0, 20000);
+    CombatProgram& c = flying(1000, 300, 0, 20000);
     c.navigate();
     EXPECT_EQ(c.world.marker_blip_x, 350);
     EXPECT_NEAR(c.world.marker_blip_y, 425.641f, 1e-3);
@@ -115,7 +115,7 @@ TEST_F(CombatNavigationTest, TheRadarBlipIsTheMarkerScaledAndPinnedToTheRadar) {
 }
 
 TEST_F(CombatNavigationTest, ArrivalMovesTheMarkerStartsTheFightAndSpawnsTheWave) {
-    Combat& c = flying(320, 240, 1000, 5030);
+    CombatProgram& c = flying(320, 240, 1000, 5030);
     c.navigate();
     EXPECT_EQ(c.world.waypoint_index, 0);
     EXPECT_EQ(c.world.waypoint_distance, 5005);
@@ -153,7 +153,7 @@ TEST_F(CombatNavigationTest, ArrivalMovesTheMarkerStartsTheFightAndSpawnsTheWave
 
 TEST_F(CombatNavigationTest, TheGroundTargetLiesBeyondTheNewMarkerAtEveryWaveLargeEnough) {
     folder.write("MISSION.DAT", mission_text(0, {2, 4, 2}, 1));
-    Combat& c = flying(320, 240, 1000, 5010);
+    CombatProgram& c = flying(320, 240, 1000, 5010);
     c.navigate();
     World& w = c.world;
     ASSERT_EQ(w.enemies_at_waypoint[1], 3);
@@ -175,7 +175,7 @@ TEST_F(CombatNavigationTest, TheGroundTargetLiesBeyondTheNewMarkerAtEveryWaveLar
 
 TEST_F(CombatNavigationTest, GroundTargetTwoAddsNoCraft) {
     folder.write("MISSION.DAT", mission_text(0, {3}, 2));
-    Combat& c = flying(320, 240, 1000, 5010);
+    CombatProgram& c = flying(320, 240, 1000, 5010);
     EXPECT_EQ(c.world.enemies_at_waypoint[1], 3);
     EXPECT_EQ(c.world.enemy_total, 3);
     c.navigate();
@@ -183,7 +183,7 @@ TEST_F(CombatNavigationTest, GroundTargetTwoAddsNoCraft) {
 }
 
 TEST_F(CombatNavigationTest, OneWaypointTheSecondArrivalEndsTheMissionWithTheWaveAlive) {
-    Combat& c = flying(320, 240, 1000, 5010);
+    CombatProgram& c = flying(320, 240, 1000, 5010);
     c.navigate();
     ASSERT_EQ(c.world.waypoint_index, 1);
     c.world.turn_x = c.world.turn_y = 0;

@@ -72,7 +72,7 @@ protected:
     std::istringstream script;
     std::ostringstream out, err;
     HeadlessHost host{script, out, err, seeded_options()};
-    Combat combat{host};
+    CombatProgram combat{host};
     World& w = combat.world;
     Surface& screen = host.surface();
     Random mirror{combat_test_seed};

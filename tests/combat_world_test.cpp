@@ -18,7 +18,7 @@ protected:
 
 TEST_F(CombatWorldTest, ScalarsByNameAndOnlyTheTableEntriesInUse) {
     folder.write("MISSION.DAT", mission_text(2, {3, 5}, 1, "CAMPAIGN"));
-    Combat& c = started();
+    CombatProgram& c = started();
     c.world.frame_key = std::string(1, '\x1b');
     c.world.waypoint_index = 1;
     c.world.enemy_x[4] = 77;  // the last of a wave of four

@@ -17,8 +17,8 @@
 namespace vx {
 namespace {
 
-using Panel = CommandCenter::Panel;
-using OptionsClick = CommandCenter::OptionsClick;
+using Panel = CommandCenterProgram::Panel;
+using OptionsClick = CommandCenterProgram::OptionsClick;
 
 class CommandCenterTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     void start(const std::string& setup = "") {
         script = std::make_unique<std::istringstream>(setup + "run 20000\n");
         host = std::make_unique<HeadlessHost>(*script, out, err);
-        cc = std::make_unique<CommandCenter>(*host);
+        cc = std::make_unique<CommandCenterProgram>(*host);
         host->wait_tick();  // the first boundary takes the set-up commands
         first_panel = cc->command_center_start();
     }
@@ -76,7 +76,7 @@ protected:
     std::unique_ptr<std::istringstream> script;
     std::ostringstream out, err;
     std::unique_ptr<HeadlessHost> host;
-    std::unique_ptr<CommandCenter> cc;
+    std::unique_ptr<CommandCenterProgram> cc;
     Panel first_panel = Panel::main_menu;
 };
 

@@ -89,7 +89,7 @@ int main() {
     std::istringstream script("run 1000000000\n");
     std::ostringstream out, err;
     PilotHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});
-    vx::Combat combat(host);
+    vx::CombatProgram combat(host);
     int fight_frames = 0;
     try {
         combat.start_up();
