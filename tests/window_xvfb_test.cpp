@@ -105,8 +105,19 @@ public:
     bool found() const { return !id_.empty(); }
     const std::string& id() const { return id_; }
     std::string name() const { return first_line(x_.xdotool({"getwindowname", id_})); }
+    // SDL may make the window anew while it opens (for another renderer), so
+    // the window first found can be gone: the one with the title is taken.
     bool wait_for_program(const std::string& program) const {
-        return wait_for([&] { return name() == window_title(program); });
+        return wait_for([&] {
+            if (name() == window_title(program)) return true;
+            std::istringstream ids(x_.xdotool({"search", "--class", "vx"}));
+            for (std::string id; ids >> id;) {
+                if (first_line(x_.xdotool({"getwindowname", id})) != window_title(program)) continue;
+                id_ = id;
+                return true;
+            }
+            return false;
+        });
     }
     // Width and height from the server.
     std::pair<int, int> size() const {
@@ -132,7 +143,7 @@ public:
 
 private:
     const XServer& x_;
-    std::string id_;
+    mutable std::string id_;
 };
 
 // A window's picture as the X server holds it, 0xRRGGBB.
