@@ -47,8 +47,9 @@ public:
     VirtualDesktop() {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) return;
-        server_.emplace("/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]),
-                                                                  "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        server_.emplace("/usr/bin/Xvfb",
+                        std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                                                 "1280x1024x24", "-nolisten", "tcp", "-noreset"});
         close(display_pipe[1]);
         char c = 0;
         std::string number;

@@ -703,7 +703,7 @@ TEST(WindowHost, OpensAndClosesUnderXvfb) {
     int display_pipe[2];
     ASSERT_EQ(pipe(display_pipe), 0);
     ChildProcess server("/usr/bin/Xvfb", {"-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
-                                          "-nolisten", "tcp"});
+                                          "-nolisten", "tcp", "-noreset"});
     close(display_pipe[1]);
     std::string display;
     char c = 0;

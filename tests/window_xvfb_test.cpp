@@ -36,7 +36,9 @@ bool installed(const char* path) { return access(path, X_OK) == 0; }
 // An Xvfb server with one screen, for the object's life.
 class XServer {
 public:
-    // extra: more options of the server, e.g. its font path.
+    // extra: more options of the server, e.g. its font path. With -noreset,
+    // because a server that resets when its last client goes (an xlsfonts,
+    // an xdotool) refuses the connections made while it resets.
     XServer(int width, int height, const std::vector<std::string>& extra = {}) {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -46,7 +48,8 @@ public:
                                          "0",
                                          std::to_string(width) + "x" + std::to_string(height) + "x24",
                                          "-nolisten",
-                                         "tcp"};
+                                         "tcp",
+                                         "-noreset"};
         args.insert(args.end(), extra.begin(), extra.end());
         server_.emplace("/usr/bin/Xvfb", args);
         close(display_pipe[1]);
