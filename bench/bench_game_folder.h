@@ -8,13 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 class GameFolderCopy {
 public:
     GameFolderCopy() : previous_(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "vx-bench-game-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary game folder");
+        path_ = pattern;
         const std::set<std::string> executables = {"VT_M", "VX_M", "ZEK2", "ZEK_D"};
         for (const auto& entry : std::filesystem::directory_iterator(VX_GAME_DIR)) {
             if (!entry.is_regular_file() || executables.count(entry.path().filename().string())) continue;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "combat.h"
@@ -15,7 +16,8 @@ class BenchFolder {
 public:
     explicit BenchFolder(const std::string& mission) : previous_(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "vx-bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
         std::filesystem::current_path(path_);
         write("VX.CFG", " 400 \r\n 0 \r\n 0 \r\n 0 \r\n");
         write("MISSION.DAT", mission);
