@@ -1,6 +1,5 @@
 #include "host_settings.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,23 +29,22 @@ std::string flag(const std::string& v, bool& into) {
     return {};
 }
 
-std::string whole(const std::string& v, int lo, int hi, int& into) {
-    int n = 0;
-    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
-        return "not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    into = n;
-    return {};
-}
-
-// A value checked as the command-line option checks it, the option's name
-// and the value left out of the error (the message shows the line).
-std::string as_option(HostSettings& s, const std::string& option, const std::string& v) {
-    std::string error = apply_option(s.options, option, v);
-    const std::string prefix = option + ": ", suffix = ": " + v;
+// An option's error without the option's name and the value: the message
+// shows the line.
+std::string without_name_and_value(std::string error, const std::string& name, const std::string& v) {
+    const std::string prefix = name + ": ", suffix = ": " + v;
     if (error.starts_with(prefix)) error.erase(0, prefix.size());
     if (error.ends_with(suffix)) error.erase(error.size() - suffix.size());
     return error;
+}
+
+std::string whole(const std::string& v, int lo, int hi, int& into) {
+    return without_name_and_value(whole_number("", v, lo, hi, into), "", v);
+}
+
+// A value checked as the command-line option checks it.
+std::string as_option(HostSettings& s, const std::string& option, const std::string& v) {
+    return without_name_and_value(apply_option(s.options, option, v), option, v);
 }
 
 WindowPlacement& placement(HostSettings& s) {

@@ -18,16 +18,6 @@ struct OptionEntry {
     std::function<std::string(LaunchOptions&, const std::string&)> apply;
 };
 
-// A whole number lo..hi, or an error text naming the option.
-std::string whole_number(const std::string& option, const std::string& v, int lo, int hi, int& into) {
-    int n = 0;
-    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
-        return option + ": not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + v;
-    into = n;
-    return {};
-}
-
 const std::vector<OptionEntry>& option_table() {
     static const std::vector<OptionEntry> table = {
         {"--fullscreen", nullptr, "start in full screen (Alt+Enter switches at any time)",
@@ -138,6 +128,16 @@ std::string apply_option(LaunchOptions& options, const std::string& name, const 
     for (const OptionEntry& s : option_table())
         if (name == s.name) return s.apply(options, value);
     return "unknown option: " + name;
+}
+
+// A whole number lo..hi, or an error text naming the option.
+std::string whole_number(const std::string& option, const std::string& v, int lo, int hi, int& into) {
+    int n = 0;
+    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
+        return option + ": not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + v;
+    into = n;
+    return {};
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOptions& base) {

@@ -43,6 +43,9 @@ struct ParsedOptions {
 // defaults, or what the host settings file holds).
 ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOptions& base = {});
 
+// A whole number lo..hi into `into`, or an error text naming the option.
+std::string whole_number(const std::string& option, const std::string& v, int lo, int hi, int& into);
+
 // Takes one option's value into `options` as the command line would; an
 // error text naming the option, empty when the value was good.
 std::string apply_option(LaunchOptions& options, const std::string& name, const std::string& value);
