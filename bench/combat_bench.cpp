@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "bench_folders.h"
 #include "combat.h"
-#include "combat_bench_folder.h"
 #include "host_headless.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <sstream>
 
+#include "bench_folders.h"
 #include "combat.h"
-#include "combat_bench_folder.h"
 #include "host_headless.h"
 #include "worst_case_fight.h"
 

@@ -3,9 +3,8 @@
 // 640 x 480 and the mission preparation's main screen in 320 x 200.
 #include <sstream>
 
-#include "bench_game_folder.h"
+#include "bench_folders.h"
 #include "combat.h"
-#include "combat_bench_folder.h"
 #include "host_headless.h"
 #include "programs.h"
 #include "surface.h"
@@ -21,7 +20,7 @@ inline vx::Surface fight_frame() {
 }
 
 inline vx::Surface mission_preparation_frame() {
-    GameFolderCopy folder;
+    vx::test::GameFolder folder;
     std::istringstream script("run 10\nquit\n");
     std::ostringstream out, err;
     vx::HeadlessHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "bench_game_folder.h"
+#include "bench_folders.h"
 #include "child_process.h"
 #include "control.h"
 #include "host_headless.h"
 #include "program.h"
 #include "programs.h"
+
+using vx::test::ChildProcess;
 
 namespace {
 
@@ -52,17 +54,9 @@ private:
     Clock::time_point& started_at_;
 };
 
-// Files that let every program start: an active pilot and a mission.
-void prepare(const GameFolderCopy& folder) {
-    folder.write("PILOT.DAT", "ACE   \r\n");
-    folder.write("ACE.PLT", "0\r\n");
-    folder.write("ACE.AVE", "-1\r\n");
-    folder.write("MISSION.DAT", " 3 \r\n 2 \r\n 4 \r\n 5 \r\n 0 \r\nREGULAR\r\n");
-}
-
 void handover_in_process(benchmark::State& state, const char* next) {
-    GameFolderCopy folder;
-    prepare(folder);
+    vx::test::GameFolder folder;
+    write_files_for_every_program(folder);
     for (auto _ : state) {
         std::istringstream script;
         std::ostringstream out, err;
@@ -85,11 +79,11 @@ BENCHMARK_CAPTURE(handover_in_process, ZEK2, "ZEK2")->UseManualTime()->Unit(benc
 BENCHMARK_CAPTURE(handover_in_process, ZEK_D, "ZEK_D")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void handover_new_process(benchmark::State& state, const char* next) {
-    GameFolderCopy folder;
-    prepare(folder);
+    vx::test::GameFolder folder;
+    write_files_for_every_program(folder);
     for (auto _ : state) {
         const Clock::time_point started_at = Clock::now();
-        ChildProcess child(GameFolderCopy::executable(next), {"--headless", "--script", "-", "--seed", "5"});
+        ChildProcess child(next, {"--headless", "--script", "-", "--seed", "5"});
         child.send("program\n");
         bool answered = false;
         while (auto line = child.read_line()) {

@@ -10,8 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "bench_game_folder.h"
 #include "child_process.h"
+#include "test_folders.h"
+
+using vx::test::ChildProcess;
 
 namespace {
 
@@ -40,11 +42,11 @@ int pointer(float v, int limit) { return std::clamp(static_cast<int>(std::lround
 
 void memory_road_peak_resident(benchmark::State& state) {
     for (auto _ : state) {
-        GameFolderCopy folder;
+        vx::test::GameFolder folder;
         // The third campaign mission: its first wave has a ground target,
         // which grows until it rams the pilot who does not shoot.
         folder.write("CURRENT.VTX", " 1002 \r\n");
-        ChildProcess road(GameFolderCopy::executable("VT_M"), {"--headless", "--script", "-", "--seed", "3"});
+        ChildProcess road("VT_M", {"--headless", "--script", "-", "--seed", "3"});
         road.send(to_combat);
         std::string programs;
         bool casualty = false;
@@ -83,7 +85,8 @@ void memory_road_peak_resident(benchmark::State& state) {
         while (auto line = road.read_line()) {
             if (line->rfind("started ", 0) == 0) programs += line->substr(8) + " ";
         }
-        const rusage usage = road.finish();
+        road.finish();
+        const rusage& usage = road.resource_use();
         if (programs != "VT_M VX_M ZEK2 ZEK_D VT_M ") {
             state.SkipWithError(("the road went " + programs).c_str());
             break;

@@ -22,6 +22,8 @@
 #include "rounding.h"
 #include "surface.h"
 
+using vx::test::ChildProcess;
+
 namespace {
 
 struct Shape {

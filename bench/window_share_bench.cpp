@@ -33,11 +33,13 @@
 #include <thread>
 #include <vector>
 
-#include "bench_game_folder.h"
+#include "bench_folders.h"
 #include "bench_skip.h"
 #include "child_process.h"
 #include "host.h"
 #include "virtual_display.h"
+
+using vx::test::ChildProcess;
 
 namespace {
 
@@ -94,7 +96,7 @@ Followed follow(ChildProcess& child, const std::string& program, bool frame_line
     // is not the program's or none comes.
     auto take_lines = [&](Clock::time_point until, Clock::time_point start, bool keep) {
         while (Clock::now() < until) {
-            const auto line = child.read_line(boundary_timeout_ms);
+            const auto line = child.read_line(std::chrono::milliseconds(boundary_timeout_ms));
             if (!line) {
                 f.error = program + " reached no frame boundary for 2 s, or ended";
                 return false;
@@ -131,15 +133,6 @@ Followed follow(ChildProcess& child, const std::string& program, bool frame_line
     return f;
 }
 
-// A game folder with an active pilot and a mission of three wingmen and
-// two waypoints, for every program to start in.
-void prepare(const GameFolderCopy& folder) {
-    folder.write("PILOT.DAT", "ACE   \r\n");
-    folder.write("ACE.PLT", "0\r\n");
-    folder.write("ACE.AVE", "-1\r\n");
-    folder.write("MISSION.DAT", " 3 \r\n 2 \r\n 4 \r\n 5 \r\n 0 \r\nREGULAR\r\n");
-}
-
 // The game from `program` in its window, as a player starts it (with the
 // delivered settings: detail 200, full sound, unpaced combat, and the host
 // settings' defaults in a file of the game folder's), running on when the
@@ -147,7 +140,7 @@ void prepare(const GameFolderCopy& folder) {
 ChildProcess start_game(const std::string& program, std::vector<std::string> args, bool frame_lines) {
     args.insert(args.end(), {"--no-pause", "--seed", "1", "--config", "vx.ini"});
     if (frame_lines) args.insert(args.end(), {"--frame-hashes", "/dev/stdout"});
-    return ChildProcess(GameFolderCopy::executable(program), args);
+    return ChildProcess(program, args);
 }
 
 void end(ChildProcess& child) {
@@ -169,8 +162,8 @@ bool have_display(benchmark::State& state) {
 // A screen program's CPU share; the menu must not change its picture.
 void window_screen(benchmark::State& state, const char* program, bool still) {
     if (!have_display(state)) return;
-    GameFolderCopy folder;
-    prepare(folder);
+    vx::test::GameFolder folder;
+    write_files_for_every_program(folder);
     for (auto _ : state) {
         ChildProcess game = start_game(program, {}, true);
         const Followed f = follow(game, program, true);
@@ -195,8 +188,8 @@ BENCHMARK_CAPTURE(window_screen, mission_prep, "VX_M", false)->Name("window_miss
 // (the same seed, no input) and so stays in combat as the first did.
 void window_combat(benchmark::State& state, bool fullscreen) {
     if (!have_display(state)) return;
-    GameFolderCopy folder;
-    prepare(folder);
+    vx::test::GameFolder folder;
+    write_files_for_every_program(folder);
     std::vector<std::string> args = {"--fps", "35"};
     if (fullscreen) args.push_back("--fullscreen");
     for (auto _ : state) {
@@ -230,7 +223,7 @@ void window_minimal_loop(benchmark::State& state, const char* mode, double rate)
     if (!have_display(state)) return;
     for (auto _ : state) {
         ChildProcess loop("/proc/self/exe", {"--minimal-sdl-loop", mode, std::to_string(rate)});
-        const auto ready = loop.read_line(30000);
+        const auto ready = loop.read_line(std::chrono::seconds(30));
         Followed f;
         if (ready && *ready == "ready") f = follow(loop, "the minimal loop", false);
         else f.error = "the minimal loop showed no window";

@@ -1,35 +1,20 @@
 #include "fuzz_folder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "test_folders.h"
+
 namespace vx::fuzz {
 
-namespace {
-
-std::string private_folder;
-
-void remove_private_folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(private_folder, ignored);
-}
-
-}  // namespace
-
 void enter_private_folder() {
+    // A memory file system where there is one: the readers write and flush
+    // files, and a disk would make every run slow. Removed at exit.
+    static const test::ScratchFolder folder("vx-fuzz", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "");
     static bool entered = false;
     if (entered) return;
-    // A memory file system where there is one: the readers write and flush
-    // files, and a disk would make every run slow.
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "vx-fuzz-XXXXXX").string();
-    require(::mkdtemp(pattern.data()) != nullptr);
-    std::filesystem::current_path(pattern);
-    private_folder = pattern;
-    std::atexit(remove_private_folder);
+    std::filesystem::current_path(folder.path());
     entered = true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "combat.h"
 #include "control.h"
+#include "game_texts.h"
 #include "test_folders.h"
 
 namespace vx::test {
@@ -77,23 +78,6 @@ private:
     }
 };
 
-// Settings file text: detail, sound, frame pacing, joystick.
-inline std::string settings_text(int detail, int sound, int pacing, int joystick) {
-    std::ostringstream s;
-    s << ' ' << detail << " \r\n " << sound << " \r\n " << pacing << " \r\n " << joystick << " \r\n";
-    return s.str();
-}
-
-// Mission file text: wingmen, the craft of each waypoint, ground target, kind.
-inline std::string mission_text(int wingmen, const std::vector<int>& craft, int ground_target,
-                                const std::string& kind = "REGULAR") {
-    std::ostringstream s;
-    s << ' ' << wingmen << " \r\n " << craft.size() << " \r\n";
-    for (const int c : craft) s << ' ' << c << " \r\n";
-    s << ' ' << ground_target << " \r\n" << kind << "\r\n";
-    return s.str();
-}
-
 class CombatTest : public ::testing::Test {
 protected:
     CombatTest() {
@@ -101,12 +85,7 @@ protected:
         folder.write("MISSION.DAT", mission_text(0, {3}, 0));
         folder.write("PILOT.DAT", "ACE   \r\n");
         folder.write("CURRENT.VTX", " 1003 \r\n");
-        std::string effects;
-        for (int n = 0; n < 26; ++n) {
-            for (int k = 0; k < 15; ++k) effects += "&h20";
-            effects += "&h00\r\n";
-        }
-        folder.write("VORANTEX.sfx", effects);
+        folder.write("VORANTEX.sfx", silent_effects_text());
         for (const char* wav : {"S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"})
             folder.write(wav, std::string(44, '\0') + std::string(64, '\x80'));
     }

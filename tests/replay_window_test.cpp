@@ -44,29 +44,10 @@ std::map<std::string, std::string> game_files(const std::filesystem::path& folde
 // A virtual X server and xdotool driving the game's window on it.
 class VirtualDesktop {
 public:
-    VirtualDesktop() {
-        int display_pipe[2];
-        if (pipe(display_pipe) != 0) return;
-        server_.emplace("/usr/bin/Xvfb",
-                        std::vector<std::string>{"-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
-                                                 "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-        close(display_pipe[1]);
-        char c = 0;
-        std::string number;
-        while (read(display_pipe[0], &c, 1) == 1 && c != '\n') number += c;
-        close(display_pipe[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~VirtualDesktop() {
-        if (server_) {
-            server_->signal(SIGTERM);
-            server_->finish();
-        }
-    }
-    const std::string& display() const { return display_; }
+    const std::string& display() const { return server_.display(); }
 
     std::string xdotool(const std::vector<std::string>& args) const {
-        return ChildProcess("/usr/bin/xdotool", args, {"DISPLAY=" + display_}).finish().out;
+        return ChildProcess("/usr/bin/xdotool", args, {"DISPLAY=" + display()}).finish().out;
     }
     // The game's window once it shows `program`, or empty after `seconds`.
     std::string wait_for_window(const std::string& program, int seconds = 60) const {
@@ -83,8 +64,7 @@ public:
     }
 
 private:
-    std::optional<ChildProcess> server_;
-    std::string display_;
+    test::XvfbServer server_{1280, 1024};
 };
 
 // Where a pointer position in driver coordinates lies in the window: the

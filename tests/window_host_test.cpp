@@ -698,29 +698,22 @@ TEST(WindowHost, WithoutADisplayTheGameSaysSoAndEnds) {
 
 // The window host opens and closes cleanly under a virtual X server.
 TEST(WindowHost, OpensAndClosesUnderXvfb) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
     GameFolder folder;
-    int display_pipe[2];
-    ASSERT_EQ(pipe(display_pipe), 0);
-    ChildProcess server("/usr/bin/Xvfb", {"-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
-                                          "-nolisten", "tcp", "-noreset"});
-    close(display_pipe[1]);
-    std::string display;
-    char c = 0;
-    while (read(display_pipe[0], &c, 1) == 1 && c != '\n') display += c;
-    close(display_pipe[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    const test::XvfbServer server(1024, 768);
+    ASSERT_TRUE(server.started()) << "Xvfb gave no display";
+    const std::string& display = server.display();
 
     ChildProcess game(
         "VT_M", {"--seed", "1"},
-        {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+        {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     // The window carries the game's class.
     bool window_seen = false;
     if (access("/usr/bin/xwininfo", X_OK) == 0) {
         for (int tries = 0; tries < 100 && !window_seen; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const RunResult windows =
-                ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=:" + display}).finish();
+                ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=" + display}).finish();
             window_seen = windows.out.find("(\"vx\" \"vx\")") != std::string::npos;
         }
         EXPECT_TRUE(window_seen) << "no window of class vx";
@@ -730,8 +723,6 @@ TEST(WindowHost, OpensAndClosesUnderXvfb) {
     game.signal(SIGTERM);  // SDL turns it into a quit event, as closing the window does
     const RunResult end = game.finish();
     EXPECT_EQ(end.status, 0) << end.err;
-    server.signal(SIGTERM);
-    server.finish();
 }
 
 }  // namespace

@@ -33,50 +33,26 @@ using namespace std::chrono_literals;
 
 bool installed(const char* path) { return access(path, X_OK) == 0; }
 
-// An Xvfb server with one screen, for the object's life.
+// An Xvfb server with one screen, for the object's life, and the host
+// settings of the games on it.
 class XServer {
 public:
-    // extra: more options of the server, e.g. its font path. With -noreset,
-    // because a server that resets when its last client goes (an xlsfonts,
-    // an xdotool) refuses the connections made while it resets.
-    XServer(int width, int height, const std::vector<std::string>& extra = {}) {
-        int display_pipe[2];
-        if (pipe(display_pipe) != 0) throw std::runtime_error("pipe failed");
-        std::vector<std::string> args = {"-displayfd",
-                                         std::to_string(display_pipe[1]),
-                                         "-screen",
-                                         "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                         "-nolisten",
-                                         "tcp",
-                                         "-noreset"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        server_.emplace("/usr/bin/Xvfb", args);
-        close(display_pipe[1]);
-        char c = 0;
-        while (read(display_pipe[0], &c, 1) == 1 && c != '\n') display_ += c;
-        close(display_pipe[0]);
-        display_ = ":" + display_;
-    }
-    ~XServer() {
-        server_->signal(SIGTERM);
-        server_->finish();
-    }
-    const std::string& display() const { return display_; }
+    // extra: more options of the server, e.g. its font path.
+    XServer(int width, int height, const std::vector<std::string>& extra = {}) : server_(width, height, extra) {}
+    const std::string& display() const { return server_.display(); }
     // The host settings of the games on this server: a folder of their own,
     // so no test starts with the window another test left.
     std::string config_home() const { return config_.path().string(); }
-    bool started() const { return display_.size() > 1; }
+    bool started() const { return server_.started(); }
 
     // Runs an X client to its end; its standard output.
     std::string run(const std::string& client, const std::vector<std::string>& args) const {
-        return ChildProcess(client, args, {"DISPLAY=" + display_}).finish({}, 30s).out;
+        return ChildProcess(client, args, {"DISPLAY=" + display()}).finish({}, 30s).out;
     }
     std::string xdotool(const std::vector<std::string>& args) const { return run("/usr/bin/xdotool", args); }
 
 private:
-    std::optional<ChildProcess> server_;
-    std::string display_;
+    test::XvfbServer server_;
     test::ScratchFolder config_{"vx-config"};
 };
 

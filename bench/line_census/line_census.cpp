@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include "bench_folders.h"
 #include "combat.h"
-#include "combat_bench_folder.h"
 #include "host_headless.h"
 #include "rounding.h"
 #include "surface.h"
@@ -85,7 +85,7 @@ void __wrap__ZN2vx7Surface12draw_line_toEfff(vx::Surface* surface, float x2, flo
 }
 
 int main() {
-    BenchFolder folder(" 3 \r\n 2 \r\n 10 \r\n 10 \r\n 0 \r\nREGULAR\r\n");
+    BenchCombatFolder folder(" 3 \r\n 2 \r\n 10 \r\n 10 \r\n 0 \r\nREGULAR\r\n");
     std::istringstream script("run 1000000000\n");
     std::ostringstream out, err;
     PilotHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});

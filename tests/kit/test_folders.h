@@ -8,10 +8,11 @@
 namespace vx::test {
 
 // A fresh temporary folder, removed with everything in it when the object
-// goes; the current folder stays where it is.
+// goes; the current folder stays where it is. Made in `base`, or else in the
+// system's temporary folder.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& prefix = "vx-scratch");
+    explicit ScratchFolder(const std::string& prefix = "vx-scratch", const std::filesystem::path& base = {});
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
