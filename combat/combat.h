@@ -27,7 +27,9 @@ public:
     // --- start-up and the frame (main_loop.cpp)
     void start_up();
     void set_combat_palette();
-    // One frame, steps 1 to 9. Returns false when the pilot was killed.
+    // One frame: flight, the craft, the cockpit, the pace, then the exit
+    // dialog or the guns, the hits and the keys. Returns false when the
+    // pilot was killed.
     bool run_frame();
     void pace_frame();
     void take_mouse_reading();
