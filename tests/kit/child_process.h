@@ -1,7 +1,7 @@
 #pragma once
 // The test kit's child processes: a built executable, or any program, running
-// with pipes on its standard streams. Free of the hosts, so that the tests,
-// the benchmarks and the programs they start can all use it.
+// with pipes on its standard streams. Free of the hosts, so that the tests
+// and the benchmarks can both use it.
 #include <sys/resource.h>
 #include <sys/types.h>
 
