@@ -54,6 +54,13 @@ const std::vector<OptionEntry>& option_table() {
              o.mouse_speed = f;
              return std::string();
          }},
+        {"--controller-pointer-speed", "N",
+         "pixels of the 640 x 480 picture a second that a game controller's stick or d-pad moves the pointer at full "
+         "tilt (default 400, from 50 to 4000)",
+         [](LaunchOptions& o, const std::string& v) {
+             return whole_number("--controller-pointer-speed", v, ControllerInput::min_pointer_speed,
+                                 ControllerInput::max_pointer_speed, o.controller_pointer_speed);
+         }},
         {"--no-sound", nullptr, "open no audio device (the game's own settings still decide what plays)",
          [](LaunchOptions& o, const std::string&) {
              o.sound = false;
