@@ -41,9 +41,7 @@ std::vector<std::string> ControllerInput::press(PadButton button) {
     case PadButton::start: return {enter};
     case PadButton::a:
         switch (expected_) {
-        case PlayerInput::pointer:
-            left_held_ = left_pressed_ = true;
-            return {};
+        case PlayerInput::pointer: left_held_ = left_pressed_ = true; return {};
         case PlayerInput::yes_no: return {"Y"};
         case PlayerInput::name_entry: return {enter};
         case PlayerInput::joystick_flight: return {};

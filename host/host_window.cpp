@@ -587,13 +587,15 @@ void WindowHost::handle_button(const SDL_Event& event) {
     }
 }
 
-// A and B are the game-port stick's two buttons, latched as always; and
-// with the d-pad and Start they are keys and the left mouse button
-// (controller_input.h).
+// In flight by joystick A and B are the game-port stick's two buttons,
+// latched until asked for; elsewhere a press is no stick's, so that the A
+// that launched a mission does not fire in it. With the d-pad and Start
+// they are also keys and the left mouse button (controller_input.h).
 void WindowHost::handle_controller_button(const SDL_Event& event) {
     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
     const int button = event.cbutton.button;
-    if (down && (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B))
+    if (down && pad_.expected() == PlayerInput::joystick_flight &&
+        (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B))
         joystick_pressed(button == SDL_CONTROLLER_BUTTON_A ? 0 : 1);
     std::optional<PadButton> pad;
     switch (button) {
@@ -620,12 +622,12 @@ void WindowHost::move_pointer_by_controller() {
     const double seconds = std::min(std::chrono::duration<double>(now - pad_moved_).count(), 0.1);
     pad_moved_ = now;
     if (!controller_) return;
-    const PointerStep step = pad_.pointer_motion(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
-                                                 SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY),
-                                                 seconds);
+    const PointerStep step =
+        pad_.pointer_motion(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+                            SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY), seconds);
     if (step == PointerStep{}) return;
-    move_pointer({std::clamp(pointer_.x + step.dx, 0, plane_width - 1),
-                  std::clamp(pointer_.y + step.dy, 0, plane_height - 1)});
+    move_pointer(
+        {std::clamp(pointer_.x + step.dx, 0, plane_width - 1), std::clamp(pointer_.y + step.dy, 0, plane_height - 1)});
 }
 
 PlanePoint WindowHost::window_to_plane(int x, int y) const {

@@ -35,9 +35,9 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
     const HostSettings first = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(read(), default_settings_text());
-    for (const char* key : {"fullscreen = 0", "window-scale = 0", "integer-scaling = 0", "fps = 35",
-                            "pause-without-focus = 1", "mouse-speed = 1", "controller-pointer-speed = 400",
-                            "sound = 1", "window-width = "})
+    for (const char* key :
+         {"fullscreen = 0", "window-scale = 0", "integer-scaling = 0", "fps = 35", "pause-without-focus = 1",
+          "mouse-speed = 1", "controller-pointer-speed = 400", "sound = 1", "window-width = "})
         EXPECT_NE(read().find(std::string("\n") + key + "\n"), std::string::npos) << key;
     const HostSettings again = load_host_settings(path, err);
     const LaunchOptions defaults;
@@ -57,7 +57,8 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
 TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     write(
         "fullscreen = 1\nwindow-scale=2\n  integer-scaling = 1  \nfps = 60\npause-without-focus = 0\n"
-        "mouse-speed = 2.5\ncontroller-pointer-speed = 900\nsound = 0\nwindow-width = 1000\nwindow-height = 700\nwindow-x = -5\nwindow-y = 40\n");
+        "mouse-speed = 2.5\ncontroller-pointer-speed = 900\nsound = 0\nwindow-width = 1000\nwindow-height = "
+        "700\nwindow-x = -5\nwindow-y = 40\n");
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
