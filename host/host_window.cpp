@@ -588,15 +588,19 @@ void WindowHost::handle_button(const SDL_Event& event) {
 }
 
 // In flight by joystick A and B are the game-port stick's two buttons,
-// latched until asked for; elsewhere a press is no stick's, so that the A
-// that launched a mission does not fire in it. With the d-pad and Start
-// they are also keys and the left mouse button (controller_input.h).
+// latched until asked for and held until released; elsewhere a press is no
+// stick's, so that the A that launched a mission does not fire in it. With
+// the d-pad and Start they are also keys and the left mouse button
+// (controller_input.h).
 void WindowHost::handle_controller_button(const SDL_Event& event) {
     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
     const int button = event.cbutton.button;
-    if (down && pad_.expected() == PlayerInput::joystick_flight &&
-        (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B))
-        joystick_pressed(button == SDL_CONTROLLER_BUTTON_A ? 0 : 1);
+    if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B) {
+        const int stick_button = button == SDL_CONTROLLER_BUTTON_A ? 0 : 1;
+        const bool as_stick = down && pad_.expected() == PlayerInput::joystick_flight;
+        pad_stick_held_[static_cast<std::size_t>(stick_button)] = as_stick;
+        if (as_stick) joystick_pressed(stick_button);
+    }
     std::optional<PadButton> pad;
     switch (button) {
     case SDL_CONTROLLER_BUTTON_A: pad = PadButton::a; break;
@@ -677,6 +681,7 @@ void WindowHost::open_joystick() {
 
 void WindowHost::close_joystick() {
     pad_.release_all();
+    pad_stick_held_ = {};
     if (controller_) SDL_GameControllerClose(controller_);
     else if (joystick_) SDL_JoystickClose(joystick_);
     controller_ = nullptr;
@@ -695,9 +700,7 @@ int WindowHost::stick_axis(int n) const {
 }
 
 bool WindowHost::stick_button_held(int button) const {
-    if (controller_)
-        return SDL_GameControllerGetButton(controller_,
-                                           button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B) != 0;
+    if (controller_) return pad_stick_held_[static_cast<std::size_t>(button)];
     return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
 }
 

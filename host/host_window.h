@@ -176,6 +176,8 @@ private:
     // when they last moved it.
     ControllerInput pad_;
     std::chrono::steady_clock::time_point pad_moved_;
+    // A and B held as the stick's buttons (pressed in flight by joystick).
+    std::array<bool, 2> pad_stick_held_{};
 
     // The picture last presented: the surface's change count, mode, pixels
     // and palette, and the driver's pointer over it.
