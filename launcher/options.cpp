@@ -55,8 +55,7 @@ const std::vector<OptionEntry>& option_table() {
              return std::string();
          }},
         {"--controller-pointer-speed", "N",
-         "pixels of the 640 x 480 picture a second that a game controller's stick or d-pad moves the pointer at full "
-         "tilt (default 400, from 50 to 4000)",
+         "the pointer's speed under a game controller's stick, in pixels a second (default 400, from 50 to 4000)",
          [](LaunchOptions& o, const std::string& v) {
              return whole_number("--controller-pointer-speed", v, ControllerInput::min_pointer_speed,
                                  ControllerInput::max_pointer_speed, o.controller_pointer_speed);
