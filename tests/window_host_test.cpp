@@ -251,9 +251,9 @@ TEST_F(WindowHostTest, JoystickPluggedInAndOutWhileRunning) {
 }
 
 // A game controller on the screens: A is the left button and no stick's
-// press, B and Start are Escape and Enter, the d-pad moves the pointer; in
-// the name entry the d-pad types letters; in flight by joystick A is the
-// stick's first button and no mouse button.
+// press, B and Start are Escape and Enter, the d-pad moves the pointer (in
+// either mode); in the name entry the d-pad types letters; in flight by
+// joystick A is the stick's first button and no mouse button.
 TEST_F(WindowHostTest, AGameControllerGivesKeysAndMovesThePointer) {
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
@@ -284,6 +284,14 @@ TEST_F(WindowHostTest, AGameControllerGivesKeysAndMovesThePointer) {
     hold(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     EXPECT_GT(host.mouse().x, before.x);
     EXPECT_EQ(host.mouse().y, before.y);
+    // Combat steered by the pointer: the d-pad moves it as the mouse does.
+    host.set_pointer_mode(PointerMode::relative);
+    const MouseReading steering = host.mouse();
+    hold(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    host.frame_boundary();
+    hold(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    EXPECT_LT(host.mouse().y, steering.y);
+    host.set_pointer_mode(PointerMode::absolute);
 
     host.expect_input(PlayerInput::name_entry);
     for (int i = 0; i < 2; ++i) {

@@ -619,6 +619,10 @@ public:
         device_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
         if (device_ >= 0) stick_ = SDL_JoystickOpen(device_);
     }
+    // The watch goes with the object (after the game's end SDL has none).
+    ~VirtualController() { SDL_DelEventWatch(&VirtualController::watch, this); }
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
     bool attached() const { return stick_ != nullptr; }
     // A press and its release, each taken by the game.
     bool tap(SDL_GameControllerButton button) { return hold(button, true) && hold(button, false); }
