@@ -41,16 +41,16 @@ std::vector<std::string> ControllerInput::press(PadButton button) {
     case PadButton::start: return {enter};
     case PadButton::a:
         switch (expected_) {
-        case PlayerInput::pointer: left_held_ = left_pressed_ = true; return {};
+        case PlayerInput::pointer: button_held_ = button_pressed_ = true; return {};
         case PlayerInput::yes_no: return {"Y"};
         case PlayerInput::name_entry: return {enter};
         case PlayerInput::joystick_flight: return {};
         }
         return {};
-    case PadButton::up: up_ = true; break;
-    case PadButton::down: down_ = true; break;
-    case PadButton::left: left_ = true; break;
-    case PadButton::right: right_ = true; break;
+    case PadButton::up: dpad_up_ = true; break;
+    case PadButton::down: dpad_down_ = true; break;
+    case PadButton::left: dpad_left_ = true; break;
+    case PadButton::right: dpad_right_ = true; break;
     }
     if (expected_ != PlayerInput::name_entry) return {};
     switch (button) {
@@ -77,11 +77,11 @@ std::vector<std::string> ControllerInput::press(PadButton button) {
 
 void ControllerInput::release(PadButton button) {
     switch (button) {
-    case PadButton::a: left_held_ = false; break;
-    case PadButton::up: up_ = false; break;
-    case PadButton::down: down_ = false; break;
-    case PadButton::left: left_ = false; break;
-    case PadButton::right: right_ = false; break;
+    case PadButton::a: button_held_ = false; break;
+    case PadButton::up: dpad_up_ = false; break;
+    case PadButton::down: dpad_down_ = false; break;
+    case PadButton::left: dpad_left_ = false; break;
+    case PadButton::right: dpad_right_ = false; break;
     default: break;
     }
 }
@@ -115,8 +115,8 @@ PointerStep ControllerInput::pointer_motion(int stick_x, int stick_y, double sec
         motion_left_x_ = motion_left_y_ = 0;
         return {};
     }
-    const double x = std::clamp(tilt(stick_x) + (right_ ? 1 : 0) - (left_ ? 1 : 0), -1.0, 1.0);
-    const double y = std::clamp(tilt(stick_y) + (down_ ? 1 : 0) - (up_ ? 1 : 0), -1.0, 1.0);
+    const double x = std::clamp(tilt(stick_x) + (dpad_right_ ? 1 : 0) - (dpad_left_ ? 1 : 0), -1.0, 1.0);
+    const double y = std::clamp(tilt(stick_y) + (dpad_down_ ? 1 : 0) - (dpad_up_ ? 1 : 0), -1.0, 1.0);
     motion_left_x_ += x * pointer_speed_ * seconds;
     motion_left_y_ += y * pointer_speed_ * seconds;
     const PointerStep step{round_even(motion_left_x_), round_even(motion_left_y_)};

@@ -6,12 +6,14 @@
 // buffer and the pointer, as if typed and moved by hand; so a recording sees
 // plain keys and pointer moves. Free of SDL, to be tested without a window.
 //
-//   button    pointer           yes/no   name entry                 joystick flight
-//   A         left mouse button  Y       Enter                      (fires as joystick button 1)
-//   B         Escape            Escape   Escape                     Escape
-//   Start     Enter             Enter    Enter                      Enter
-//   d-pad     moves the pointer  -       up/down: letter at the cursor, right: next cell, left: back a cell
-//   left stick moves the pointer -       -                          (steers as the joystick)
+//   button      pointer            yes/no   name entry                       joystick flight
+//   A           left mouse button  Y        Enter                            (joystick button 1)
+//   B           Escape             Escape   Escape                           Escape
+//   Start       Enter              Enter    Enter                            Enter
+//   d-pad       moves the pointer  -        up/down: the letter at the       -
+//                                           cursor; right: next cell;
+//                                           left: back a cell
+//   left stick  moves the pointer  -        -                                (the game-port stick)
 #include <array>
 #include <optional>
 #include <string>
@@ -57,9 +59,9 @@ public:
 
     // The mouse buttons A gives: 1 while A is held as the left button, and
     // also at the boundary after a press that was released before it.
-    int mouse_buttons() const { return left_held_ || left_pressed_ ? 1 : 0; }
+    int mouse_buttons() const { return button_held_ || button_pressed_ ? 1 : 0; }
     // A boundary has taken the buttons: presses already seen are forgotten.
-    void buttons_taken() { left_pressed_ = false; }
+    void buttons_taken() { button_pressed_ = false; }
 
     // How far the pointer moves in `seconds` with the left stick at (x, y)
     // (SDL axis units, -32768..32767) and the d-pad as held: only while the
@@ -73,8 +75,9 @@ private:
 
     int pointer_speed_;
     PlayerInput expected_ = PlayerInput::pointer;
-    bool left_held_ = false, left_pressed_ = false;
-    bool up_ = false, down_ = false, left_ = false, right_ = false;
+    // A as the left mouse button: held, and pressed since the last boundary.
+    bool button_held_ = false, button_pressed_ = false;
+    bool dpad_up_ = false, dpad_down_ = false, dpad_left_ = false, dpad_right_ = false;
     double motion_left_x_ = 0, motion_left_y_ = 0;
 
     // The name entry as the d-pad has filled it: the symbol chosen in each
