@@ -774,9 +774,9 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     };
 
     // The callsign entry of a fresh folder: "ENTER CALLSIGN" above an empty
-    // field (320 x 200, text row 7 and the field's cells from x 136, row 13).
-    // A cell without its first column, which the cursor in the cell before
-    // reaches.
+    // field (320 x 200, text row 7 and the field's cells from x 136, row 13;
+    // a cell is looked at without its first column, which the cursor in the
+    // cell before reaches).
     const auto field_cell = [](const Picture& p, int cell) {
         return lit_share(p, 320, 200, 137 + 8 * cell, 96, 144 + 8 * cell, 104);
     };
