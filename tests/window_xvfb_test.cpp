@@ -840,10 +840,14 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     ASSERT_TRUE(window.wait_for_program("ZEK2")) << window.name();
     EXPECT_NE(folder.read("MISSION.DAT").find("REGULAR"), std::string::npos);
 
-    // The cockpit: stars across the view and the three scopes of the panel.
+    // The cockpit: the top and bottom edges of the panel's three scopes, and
+    // stars across the view.
     ASSERT_TRUE(wait_for_picture("combat", [&](const Picture& p) {
-        return lit_share(p, 640, 480, 50, 400, 110, 440) > 0.05 && lit_share(p, 640, 480, 290, 400, 350, 440) > 0.05 &&
-               lit_share(p, 640, 480, 530, 400, 590, 440) > 0.05;
+        bool scopes = true;
+        for (int left : {50, 290, 530})
+            for (int row : {400, 440}) scopes = scopes && lit_share(p, 640, 480, left, row, left + 61, row + 1) > 0.9;
+        const Picture::Box stars = p.lit_box();
+        return scopes && stars.right - stars.left > 1200 && stars.bottom - stars.top > 900;
     }));
     // Flying with the stick: the joystick is on, so the stick is the
     // game-port stick and leaves the pointer alone.
