@@ -34,6 +34,7 @@ public:
     void pace_frame();
     void take_mouse_reading();
     void exit_dialog();
+    void tell_host_the_steering();
     [[noreturn]] void death_sequence();
     // Sounds, obeying the sound setting: FM effects when sound > 0,
     // digitised sounds when sound = 2.

@@ -249,6 +249,7 @@ void CombatProgram::option_keys() {
         w.joystick = toggled(w.joystick);
         w.saved_joystick = w.joystick;
         write_world_settings(w);
+        tell_host_the_steering();
     }
 }
 

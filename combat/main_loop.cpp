@@ -38,6 +38,7 @@ void CombatProgram::start_up() {
 
     init_stars();
     calibrate_joystick();
+    tell_host_the_steering();
     fm.load_fm_effects();
     world.speed = 0;
     world.target_speed = 1000;
@@ -117,6 +118,7 @@ void CombatProgram::exit_dialog() {
     screen.set_text_cursor(13, 34);
     screen.print_text("EXIT  Y/N?", false);
 
+    host.expect_input(PlayerInput::yes_no);
     for (;;) {
         const std::string key = poll_key();
         if (key == "Y" || key == "y") {
@@ -128,6 +130,7 @@ void CombatProgram::exit_dialog() {
         if (key.empty()) wait_tick();
     }
 
+    tell_host_the_steering();
     screen.fill_box(200, 170, 450, 250, 0);
     if (world.engine_sound_on == 1) play_effect(9);
 }
@@ -141,6 +144,11 @@ void CombatProgram::death_sequence() {
     wait_seconds_or_key(2);
     play_effect(25);
     start_program("ZEK_D");
+}
+
+// Whether the joystick or the pointer steers, for the host's controller.
+void CombatProgram::tell_host_the_steering() {
+    host.expect_input(world.joystick != 0 ? PlayerInput::joystick_flight : PlayerInput::pointer);
 }
 
 // The mouse module's last reading into the world.

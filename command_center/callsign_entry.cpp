@@ -42,6 +42,7 @@ void CommandCenterProgram::callsign_entry() {
     screen.print_text("ENTER CALLSIGN", true);
     shade_text(90, 230, {48});
 
+    host.expect_input(PlayerInput::name_entry);
     for (;;) {
         animate_cursor();
         wait_tick();
@@ -66,6 +67,7 @@ void CommandCenterProgram::callsign_entry() {
         cursor_background = screen.copy_block(cursor_x, cursor_top, cursor_x + 8, cursor_top + 8);
     }
 
+    host.expect_input(PlayerInput::pointer);
     callsign = entry_field();
     screen.fill_box(79, 47, 241, 153, 0);
     select_pilot(callsign);

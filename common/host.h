@@ -36,6 +36,12 @@ enum class PointerMode { absolute, relative };
 // reading is under the hand.
 enum class PointerReading { driver, pixels };
 
+// What the running program reads from the player now, for a host that maps a
+// game controller onto keys and the pointer: the pointer (every screen, and
+// combat steered by the mouse), a yes/no answer, a name typed letter by
+// letter, or flight steered by the joystick.
+enum class PlayerInput { pointer, yes_no, name_entry, joystick_flight };
+
 // BIOS clock: ticks of 65536 / 1193182 s since midnight, 0x1800B0 a day.
 inline constexpr std::int64_t ticks_per_day = 0x1800B0;
 inline constexpr double seconds_per_tick = 65536.0 / 1193182.0;
@@ -89,6 +95,13 @@ public:
     virtual std::string blaster() = 0;
     // Seed for the random generator at each program start.
     virtual std::uint32_t random_seed() = 0;
+
+    // --- what the player is asked for
+    // The running program says what its input means from now on; each
+    // program starts with PlayerInput::pointer. The programs read their input
+    // as always: a host only chooses what a controller's sticks and buttons
+    // give.
+    virtual void expect_input(PlayerInput) {}
 
     // --- program lifecycle
     // A program has been built and is about to run (before its start-up).

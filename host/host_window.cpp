@@ -176,7 +176,9 @@ std::string window_title(const std::string& program) {
 }
 
 WindowHost::WindowHost(WindowOptions options)
-    : SessionHost({options.seed, options.record, options.frame_hashes}), options_(std::move(options)) {
+    : SessionHost({options.seed, options.record, options.frame_hashes}),
+      options_(std::move(options)),
+      pad_(options_.controller_pointer_speed) {
     // The window's class and application id, by which the desktop ties it to
     // the menu entry and its icon (unless the user's environment names one).
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "vx", 0);
@@ -234,7 +236,10 @@ WindowHost::WindowHost(WindowOptions options)
         if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     // The screens draw their own pointer; the driver's is drawn by present.
     capture_mouse(false);
-    SDL_StartTextInput();
+    // Keys typed as text come only while text input is on. Where the system
+    // has an on-screen keyboard, turning it on shows that keyboard, so there
+    // it is on only while a name is entered (expect_input).
+    if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
     // Without a joystick subsystem the game reads no joystick. The stick
     // is read also without focus, for a game that runs on with --no-pause.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -242,7 +247,7 @@ WindowHost::WindowHost(WindowOptions options)
     if (options_.sound) open_audio();
 
     if (options_.fps > 0) unpaced_frame_ = std::chrono::nanoseconds(1000000000 / options_.fps);
-    frame_deadline_ = std::chrono::steady_clock::now();
+    frame_deadline_ = pad_moved_ = std::chrono::steady_clock::now();
     clock_ = game_clock_ticks();
     start_session();
 }
@@ -459,9 +464,11 @@ void WindowHost::write_screenshot() {
 
 void WindowHost::pump_events() {
     buttons_pressed_ = 0;
+    pad_.buttons_taken();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
-    buttons_reported_ = buttons_held_ | buttons_pressed_;
+    move_pointer_by_controller();
+    buttons_reported_ = buttons_held_ | buttons_pressed_ | pad_.mouse_buttons();
 }
 
 void WindowHost::handle_event(const SDL_Event& event) {
@@ -506,10 +513,8 @@ void WindowHost::handle_event(const SDL_Event& event) {
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        if (controller_ && event.cbutton.which == SDL_JoystickInstanceID(joystick_) &&
-            (event.cbutton.button == SDL_CONTROLLER_BUTTON_A || event.cbutton.button == SDL_CONTROLLER_BUTTON_B)) {
-            joystick_pressed(event.cbutton.button == SDL_CONTROLLER_BUTTON_A ? 0 : 1);
-        }
+    case SDL_CONTROLLERBUTTONUP:
+        if (controller_ && event.cbutton.which == SDL_JoystickInstanceID(joystick_)) handle_controller_button(event);
         break;
     case SDL_AUDIODEVICEREMOVED:
         if (!event.adevice.iscapture && audio_device_ != 0 && event.adevice.which == audio_device_) {
@@ -582,6 +587,53 @@ void WindowHost::handle_button(const SDL_Event& event) {
     }
 }
 
+// In flight by joystick A and B are the game-port stick's two buttons,
+// latched until asked for and held until released; elsewhere a press is no
+// stick's, so that the A that launched a mission does not fire in it. With
+// the d-pad and Start they are also keys and the left mouse button
+// (controller_input.h).
+void WindowHost::handle_controller_button(const SDL_Event& event) {
+    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+    const int button = event.cbutton.button;
+    if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B) {
+        const int stick_button = button == SDL_CONTROLLER_BUTTON_A ? 0 : 1;
+        const bool as_stick = down && pad_.expected() == PlayerInput::joystick_flight;
+        pad_stick_held_[static_cast<std::size_t>(stick_button)] = as_stick;
+        if (as_stick) joystick_pressed(stick_button);
+    }
+    std::optional<PadButton> pad;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: pad = PadButton::a; break;
+    case SDL_CONTROLLER_BUTTON_B: pad = PadButton::b; break;
+    case SDL_CONTROLLER_BUTTON_START: pad = PadButton::start; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: pad = PadButton::up; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad = PadButton::down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad = PadButton::left; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad = PadButton::right; break;
+    default: return;
+    }
+    if (!down) {
+        pad_.release(*pad);
+        return;
+    }
+    for (const std::string& key : pad_.press(*pad)) keys_.push(key);
+}
+
+void WindowHost::move_pointer_by_controller() {
+    const auto now = std::chrono::steady_clock::now();
+    // A long stop (a hold without focus, a stalled machine) counts as a
+    // tenth of a second, so the pointer never leaps.
+    const double seconds = std::min(std::chrono::duration<double>(now - pad_moved_).count(), 0.1);
+    pad_moved_ = now;
+    if (!controller_) return;
+    const PointerStep step =
+        pad_.pointer_motion(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+                            SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY), seconds);
+    if (step == PointerStep{}) return;
+    move_pointer(
+        {std::clamp(pointer_.x + step.dx, 0, plane_width - 1), std::clamp(pointer_.y + step.dy, 0, plane_height - 1)});
+}
+
 PlanePoint WindowHost::window_to_plane(int x, int y) const {
     // Window coordinates to output pixels (they differ on high-density
     // displays), then onto the plane.
@@ -628,6 +680,8 @@ void WindowHost::open_joystick() {
 }
 
 void WindowHost::close_joystick() {
+    pad_.release_all();
+    pad_stick_held_ = {};
     if (controller_) SDL_GameControllerClose(controller_);
     else if (joystick_) SDL_JoystickClose(joystick_);
     controller_ = nullptr;
@@ -646,9 +700,7 @@ int WindowHost::stick_axis(int n) const {
 }
 
 bool WindowHost::stick_button_held(int button) const {
-    if (controller_)
-        return SDL_GameControllerGetButton(controller_,
-                                           button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B) != 0;
+    if (controller_) return pad_stick_held_[static_cast<std::size_t>(button)];
     return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
 }
 
@@ -702,9 +754,17 @@ std::uint32_t WindowHost::seed_from_clock() {
 
 void WindowHost::program_starting(const std::string& name) {
     set_window_title(window_, window_title(name));
+    expect_input(PlayerInput::pointer);
     pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
     pointer_shown_ = false;
+}
+
+void WindowHost::expect_input(PlayerInput input) {
+    pad_.expect(input);
+    if (!SDL_HasScreenKeyboardSupport()) return;
+    if (input == PlayerInput::name_entry) SDL_StartTextInput();
+    else SDL_StopTextInput();
 }
 
 void WindowHost::show_fatal(const std::string& message) {

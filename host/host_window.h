@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controller_input.h"
 #include "program.h"
 #include "session_host.h"
 #include "window_picture.h"
@@ -57,6 +58,9 @@ struct WindowOptions {
     bool pause_without_focus = true;
     // Factor of the mouse's relative motion in combat.
     float mouse_speed = 1.0f;
+    // The pointer's speed under a game controller's stick or d-pad at full
+    // tilt, in pixels of the 640 x 480 plane a second.
+    int controller_pointer_speed = ControllerInput::default_pointer_speed;
     // Open an audio device.
     bool sound = true;
 };
@@ -80,6 +84,7 @@ public:
                       std::vector<std::uint8_t> samples) override;
     void stop_samples() override;
     void show_fatal(const std::string& message) override;
+    void expect_input(PlayerInput input) override;
 
     // The window's picture as present() draws it, read back from the
     // renderer (for checks): window pixels, 0xAARRGGBB, row by row. With
@@ -126,6 +131,10 @@ private:
     void handle_key(const SDL_Event& event);
     void handle_motion(const SDL_Event& event);
     void handle_button(const SDL_Event& event);
+    void handle_controller_button(const SDL_Event& event);
+    // The controller's stick and d-pad move the pointer for the time since
+    // the last boundary.
+    void move_pointer_by_controller();
     void move_pointer(PlanePoint to);
     // The picture's place in the renderer's output.
     PictureLayout layout() const;
@@ -163,6 +172,12 @@ private:
     // The game-port stick: a game controller, or else a plain joystick.
     _SDL_GameController* controller_ = nullptr;
     _SDL_Joystick* joystick_ = nullptr;
+    // A game controller's buttons and stick as keys and the pointer, and
+    // when they last moved it.
+    ControllerInput pad_;
+    std::chrono::steady_clock::time_point pad_moved_;
+    // A and B held as the stick's buttons (pressed in flight by joystick).
+    std::array<bool, 2> pad_stick_held_{};
 
     // The picture last presented: the surface's change count, mode, pixels
     // and palette, and the driver's pointer over it.

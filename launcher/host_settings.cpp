@@ -87,6 +87,10 @@ const std::vector<Key>& keys() {
          [](HostSettings& s, const std::string& v) { return flag(v, s.options.pause_without_focus); }},
         {"mouse-speed", "Factor of the mouse's motion in combat, from 0.1 to 10.", "1",
          [](HostSettings& s, const std::string& v) { return as_option(s, "--mouse-speed", v); }},
+        {"controller-pointer-speed",
+         "Pixels of the 640 x 480 picture a second that a game controller's stick or d-pad moves the pointer at full "
+         "tilt, from 50 to 4000.",
+         "400", [](HostSettings& s, const std::string& v) { return as_option(s, "--controller-pointer-speed", v); }},
         {"sound", "Open an audio device (the game's own settings still decide what plays): 0 or 1.", "1",
          [](HostSettings& s, const std::string& v) { return flag(v, s.options.sound); }},
         {"window-width", "The window's size and place when the game last ended; empty for none.", "",

@@ -101,6 +101,7 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     window.fps = o.fps;
     window.pause_without_focus = o.pause_without_focus;
     window.mouse_speed = o.mouse_speed;
+    window.controller_pointer_speed = o.controller_pointer_speed;
     window.sound = o.sound;
     std::optional<vx::WindowPlacement> end;
     const int status = vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program, &end);

@@ -54,6 +54,12 @@ const std::vector<OptionEntry>& option_table() {
              o.mouse_speed = f;
              return std::string();
          }},
+        {"--controller-pointer-speed", "N",
+         "the pointer's speed under a game controller's stick, in pixels a second (default 400, from 50 to 4000)",
+         [](LaunchOptions& o, const std::string& v) {
+             return whole_number("--controller-pointer-speed", v, ControllerInput::min_pointer_speed,
+                                 ControllerInput::max_pointer_speed, o.controller_pointer_speed);
+         }},
         {"--no-sound", nullptr, "open no audio device (the game's own settings still decide what plays)",
          [](LaunchOptions& o, const std::string&) {
              o.sound = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controller_input.h"
 #include "host_headless.h"
 
 namespace vx {
@@ -17,6 +18,7 @@ struct LaunchOptions {
     int fps = 35;
     bool pause_without_focus = true;
     float mouse_speed = 1.0f;
+    int controller_pointer_speed = ControllerInput::default_pointer_speed;
     bool sound = true;
 
     // Another host settings file than the default one.

@@ -35,8 +35,9 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
     const HostSettings first = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(read(), default_settings_text());
-    for (const char* key : {"fullscreen = 0", "window-scale = 0", "integer-scaling = 0", "fps = 35",
-                            "pause-without-focus = 1", "mouse-speed = 1", "sound = 1", "window-width = "})
+    for (const char* key :
+         {"fullscreen = 0", "window-scale = 0", "integer-scaling = 0", "fps = 35", "pause-without-focus = 1",
+          "mouse-speed = 1", "controller-pointer-speed = 400", "sound = 1", "window-width = "})
         EXPECT_NE(read().find(std::string("\n") + key + "\n"), std::string::npos) << key;
     const HostSettings again = load_host_settings(path, err);
     const LaunchOptions defaults;
@@ -46,6 +47,7 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
         EXPECT_EQ(s->options.fps, defaults.fps);
         EXPECT_EQ(s->options.pause_without_focus, defaults.pause_without_focus);
         EXPECT_EQ(s->options.mouse_speed, defaults.mouse_speed);
+        EXPECT_EQ(s->options.controller_pointer_speed, defaults.controller_pointer_speed);
         EXPECT_EQ(s->options.sound, defaults.sound);
         EXPECT_FALSE(s->placement);
     }
@@ -55,7 +57,8 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
 TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     write(
         "fullscreen = 1\nwindow-scale=2\n  integer-scaling = 1  \nfps = 60\npause-without-focus = 0\n"
-        "mouse-speed = 2.5\nsound = 0\nwindow-width = 1000\nwindow-height = 700\nwindow-x = -5\nwindow-y = 40\n");
+        "mouse-speed = 2.5\ncontroller-pointer-speed = 900\nsound = 0\nwindow-width = 1000\nwindow-height = "
+        "700\nwindow-x = -5\nwindow-y = 40\n");
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
@@ -65,6 +68,7 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     EXPECT_EQ(s.options.fps, 60);
     EXPECT_FALSE(s.options.pause_without_focus);
     EXPECT_EQ(s.options.mouse_speed, 2.5f);
+    EXPECT_EQ(s.options.controller_pointer_speed, 900);
     EXPECT_FALSE(s.options.sound);
     ASSERT_TRUE(s.placement);
     EXPECT_EQ(s.placement->width, 1000);
@@ -72,10 +76,14 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     EXPECT_EQ(s.placement->x, -5);
     EXPECT_EQ(s.placement->y, 40);
 
-    const ParsedOptions run = parse_options({"--fps", "20", "--mouse-speed", "1"}, s.options);
+    const ParsedOptions run =
+        parse_options({"--fps", "20", "--mouse-speed", "1", "--controller-pointer-speed", "50"}, s.options);
     EXPECT_EQ(run.error, "");
     EXPECT_EQ(run.options.fps, 20);
     EXPECT_EQ(run.options.mouse_speed, 1.0f);
+    EXPECT_EQ(run.options.controller_pointer_speed, 50);
+    EXPECT_EQ(parse_options({"--controller-pointer-speed", "4001"}, s.options).error,
+              "--controller-pointer-speed: not a whole number from 50 to 4000: 4001");
     EXPECT_EQ(run.options.window_scale, 2);  // from the file
 }
 
@@ -84,7 +92,7 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
 TEST_F(HostSettingsTest, ADamagedLineIsReportedAndItsDefaultUsed) {
     write(
         "# comment\nfps = fast\nmouse-speed = 50\nfullscreen = yes\nwindow-scale = 17\nbogus = 1\n"
-        "no equals sign\nsound = 0\nwindow-width = 800\nwindow-x = \x1b[31m\n");
+        "no equals sign\nsound = 0\nwindow-width = 800\nwindow-x = \x1b[31m\ncontroller-pointer-speed = 10\n");
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     const std::string where = path + ", line ";
@@ -95,10 +103,12 @@ TEST_F(HostSettingsTest, ADamagedLineIsReportedAndItsDefaultUsed) {
           where + "5: window-scale = 17: not a whole number from 1 to 16; the default is used",
           where + "6: \"bogus = 1\" is no setting (VT_M --help lists them)",
           where + "7: \"no equals sign\" is no setting (VT_M --help lists them)",
-          where + "10: window-x = \\x1b[31m: not a whole number from -32768 to 32767; the default is used"})
+          where + "10: window-x = \\x1b[31m: not a whole number from -32768 to 32767; the default is used",
+          where + "11: controller-pointer-speed = 10: not a whole number from 50 to 4000; the default is used"})
         EXPECT_NE(err.str().find(line + "\n"), std::string::npos) << line << "\n" << err.str();
     EXPECT_EQ(s.options.fps, 35);
     EXPECT_EQ(s.options.mouse_speed, 1.0f);
+    EXPECT_EQ(s.options.controller_pointer_speed, 400);
     EXPECT_FALSE(s.options.fullscreen);
     EXPECT_FALSE(s.options.window_scale);
     EXPECT_FALSE(s.options.sound);

@@ -207,8 +207,10 @@ TEST_F(WindowHostTest, NoJoystickReadsZeroAndNoButtons) {
 }
 
 // A stick plugged in while the game runs is the game-port stick at once, in
-// counts 10..190 with 100 at rest, buttons latched; unplugged it reads 0.
+// counts 10..190 with 100 at rest, buttons latched (a game controller's in
+// flight by joystick); unplugged it reads 0.
 TEST_F(WindowHostTest, JoystickPluggedInAndOutWhileRunning) {
+    host.expect_input(PlayerInput::joystick_flight);
     const struct {
         SDL_JoystickType type;
         const char* what;
@@ -246,6 +248,65 @@ TEST_F(WindowHostTest, JoystickPluggedInAndOutWhileRunning) {
         EXPECT_EQ(host.joystick_axis(1), 0);
         EXPECT_FALSE(host.joystick_button(5));
     }
+}
+
+// A game controller on the screens: A is the left button and no stick's
+// press, B and Start are Escape and Enter, the d-pad moves the pointer (in
+// either mode); in the name entry the d-pad types letters; in flight by
+// joystick A is the stick's first button and no mouse button.
+TEST_F(WindowHostTest, AGameControllerGivesKeysAndMovesThePointer) {
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    host.frame_boundary();
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(stick, nullptr);
+    const auto hold = [&](SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(stick, button, down ? SDL_PRESSED : SDL_RELEASED);
+        host.frame_boundary();
+    };
+    host.surface().set_mode(ScreenMode::high);
+
+    hold(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(host.mouse().buttons, 1);
+    hold(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(host.mouse().buttons, 0);
+    EXPECT_FALSE(host.joystick_button(0));
+    for (SDL_GameControllerButton button : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START}) {
+        hold(button, true);
+        hold(button, false);
+    }
+    EXPECT_EQ(take_keys(), (std::vector<std::string>{"\x1b", "\r"}));
+    EXPECT_FALSE(host.joystick_button(4));
+
+    const MouseReading before = host.mouse();
+    hold(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    host.frame_boundary();
+    hold(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    EXPECT_GT(host.mouse().x, before.x);
+    EXPECT_EQ(host.mouse().y, before.y);
+    // Combat steered by the pointer: the d-pad moves it as the mouse does.
+    host.set_pointer_mode(PointerMode::relative);
+    const MouseReading steering = host.mouse();
+    hold(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    host.frame_boundary();
+    hold(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    EXPECT_LT(host.mouse().y, steering.y);
+    host.set_pointer_mode(PointerMode::absolute);
+
+    host.expect_input(PlayerInput::name_entry);
+    for (int i = 0; i < 2; ++i) {
+        hold(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+        hold(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    }
+    EXPECT_EQ(take_keys(), (std::vector<std::string>{"A", "\b", "B"}));
+
+    host.expect_input(PlayerInput::joystick_flight);
+    hold(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(host.mouse().buttons, 0);
+    EXPECT_TRUE(host.joystick_button(0));
+    hold(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_TRUE(take_keys().empty());
+    SDL_JoystickDetachVirtual(device);
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheSystemAtTheNextBoundary) {

@@ -5,17 +5,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
 
 #include "host_window.h"
+#include "programs.h"
 #include "test_support.h"
 
 #ifdef VX_HAVE_X11
@@ -551,6 +558,333 @@ TEST(WindowUnderXvfb, AFatalErrorWithoutABoxIsShownInTheGameWindowUntilAKeyOrASi
             EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
         }
     }
+}
+
+// Text that the game's thread writes and the test's thread reads as it grows.
+class SharedText : public std::streambuf {
+public:
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+protected:
+    int overflow(int c) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (c != EOF) text_ += static_cast<char>(c);
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
+
+// A virtual game controller of SDL in this process, with SDL's usual mapping
+// of its 15 buttons and 6 axes. Each change is held until the game's event
+// loop has taken it, as an event watch sees.
+class VirtualController {
+public:
+    VirtualController() {
+        SDL_AddEventWatch(&VirtualController::watch, this);
+        device_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+        if (device_ >= 0) stick_ = SDL_JoystickOpen(device_);
+    }
+    // The watch goes with the object (after the game's end SDL has none).
+    ~VirtualController() { SDL_DelEventWatch(&VirtualController::watch, this); }
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
+    bool attached() const { return stick_ != nullptr; }
+    // A press and its release, each taken by the game.
+    bool tap(SDL_GameControllerButton button) { return hold(button, true) && hold(button, false); }
+    bool hold(SDL_GameControllerButton button, bool down) {
+        std::atomic<int>& seen = (down ? downs_ : ups_)[static_cast<std::size_t>(button)];
+        const int before = seen;
+        SDL_JoystickSetVirtualButton(stick_, button, down ? SDL_PRESSED : SDL_RELEASED);
+        return wait_for([&] { return seen > before; }, 10s);
+    }
+    // The left stick, in SDL's axis units.
+    void tilt(int x, int y) {
+        SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));
+        SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
+    }
+
+private:
+    static int watch(void* self, SDL_Event* event) {
+        auto* pad = static_cast<VirtualController*>(self);
+        const auto button = static_cast<std::size_t>(event->cbutton.button);
+        if (event->type == SDL_CONTROLLERBUTTONDOWN && button < pad->downs_.size()) ++pad->downs_[button];
+        if (event->type == SDL_CONTROLLERBUTTONUP && button < pad->ups_.size()) ++pad->ups_[button];
+        return 0;
+    }
+
+    int device_ = -1;
+    SDL_Joystick* stick_ = nullptr;
+    std::array<std::atomic<int>, SDL_CONTROLLER_BUTTON_MAX> downs_{}, ups_{};
+};
+
+// The pointer on the 640 x 480 plane as the session's recording has it: the
+// last move since the running program started, which puts it in the middle.
+std::pair<int, int> recorded_pointer(const std::string& script) {
+    std::pair<int, int> at{320, 240};
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("expect ")) at = {320, 240};
+        if (line.starts_with("pointer ")) std::istringstream(line.substr(8)) >> at.first >> at.second;
+    }
+    return at;
+}
+
+// The share of lit pixels in a box of the game's surface (left, top
+// inclusive, right, bottom exclusive) as the window shows it: the window
+// pixel under the middle of each surface pixel, the picture filling the
+// window.
+double lit_share(const Picture& picture, int surface_width, int surface_height, int left, int top, int right,
+                 int bottom) {
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const int wx = static_cast<int>((x + 0.5) * picture.width / surface_width);
+            const int wy = static_cast<int>((y + 0.5) * picture.height / surface_height);
+            if (picture.at(wx, wy) != 0) ++lit;
+        }
+    return static_cast<double>(lit) / ((right - left) * (bottom - top));
+}
+
+// From a fresh game folder to EXIT with nothing but a game controller: a
+// callsign stepped in with the d-pad, the options' ACTIVATE JOYSTICK, BEGIN,
+// LAUNCH, flight with the stick, B and A in the exit dialog, MAIN and EXIT,
+// the pointer moved by the stick throughout. The game runs in this process
+// (the controller is SDL's virtual one) in a real window; every screen is
+// checked in the window's picture, and the session's recording replays
+// headless to the same frames and files.
+TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing";
+#ifndef VX_HAVE_X11
+    GTEST_SKIP() << "the window's picture cannot be read without Xlib";
+#else
+    GameFolder folder;
+    XServer x(1600, 1200);
+    ASSERT_TRUE(x.started());
+    // The X pointer away from the window, so that only the controller moves
+    // the game's pointer.
+    x.xdotool({"mousemove", "0", "0"});
+    const std::vector<std::pair<const char*, std::string>> environment = {{"DISPLAY", x.display()},
+                                                                          {"SDL_VIDEODRIVER", "x11"},
+                                                                          {"SDL_AUDIODRIVER", "dummy"},
+                                                                          {"SDL_RENDER_DRIVER", "software"}};
+    std::vector<std::optional<std::string>> saved;
+    for (const auto& [name, value] : environment) {
+        const char* old = getenv(name);
+        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    SharedText record_text, hash_text;
+    std::ostream record(&record_text), hashes(&hash_text);
+    WindowOptions options;
+    options.seed = 1;
+    options.record = &record;
+    options.frame_hashes = &hashes;
+    options.sound = false;
+    options.pause_without_focus = false;
+    std::atomic<int> status = -1;
+    std::thread game([&] { status = run_window(options, "VT_M", make_program); });
+    // The game's thread ends before the test does, whatever fails: as when
+    // the window is closed.
+    struct Join {
+        std::thread& thread;
+        ~Join() {
+            if (!thread.joinable()) return;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            thread.join();
+        }
+    } join{game};
+
+    GameWindow window(x);
+    ASSERT_TRUE(window.found() && window.wait_for_program("VT_M")) << "no game window";
+    ASSERT_EQ(window.size(), std::make_pair(1280, 960));
+    const auto boundaries = [&] {
+        const std::string lines = hash_text.text();
+        return std::count(lines.begin(), lines.end(), '\n');
+    };
+    const auto picture = [&] { return capture(x, window.id()); };
+    // Waits until the window's picture shows what `shows` looks for; keeps it
+    // for a person to look at.
+    const auto wait_for_picture = [&](const std::string& name, const std::function<bool(const Picture&)>& shows) {
+        Picture seen;
+        const bool shown = wait_for([&] { return shows(seen = picture()); });
+        seen.write_png(picture_folder() / ("controller-" + name + ".png"));
+        return shown;
+    };
+    // The pointer to a corner of the plane with the stick at full tilt.
+    const auto to_corner = [&](VirtualController& pad, int cx, int cy) {
+        pad.tilt(cx == 0 ? -32768 : 32767, cy == 0 ? -32768 : 32767);
+        const std::pair<int, int> corner{cx, cy};
+        const bool reached = wait_for([&] { return recorded_pointer(record_text.text()) == corner; });
+        pad.tilt(0, 0);
+        return reached;
+    };
+    // The pointer up or down to a row of the plane with the stick tilted a
+    // little (an eighth of the speed), stopping within a few pixels.
+    const auto to_row = [&](VirtualController& pad, int row) {
+        const auto y = [&] { return recorded_pointer(record_text.text()).second; };
+        const int direction = row < y() ? -1 : 1;
+        pad.tilt(0, direction * 9830);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while ((y() - row) * direction < 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+        pad.tilt(0, 0);
+        // Still, as the game has seen the stick come to rest.
+        int last = -1;
+        wait_for([&] {
+            const int now = y();
+            return std::exchange(last, now) == now;
+        });
+        return y();
+    };
+
+    // The callsign entry of a fresh folder: "ENTER CALLSIGN" above an empty
+    // field (320 x 200, text row 7 and the field's cells from x 136, row 13;
+    // a cell is looked at without its first column, which the cursor in the
+    // cell before reaches).
+    const auto field_cell = [](const Picture& p, int cell) {
+        return lit_share(p, 320, 200, 137 + 8 * cell, 96, 144 + 8 * cell, 104);
+    };
+    ASSERT_TRUE(wait_for_picture("entry", [&](const Picture& p) {
+        return lit_share(p, 320, 200, 104, 48, 216, 56) > 0.1 && field_cell(p, 1) == 0;
+    }));
+    VirtualController pad;
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    ASSERT_TRUE(wait_for([&] { return record_text.text().find("\njoystick 100 100 100 100\n") != std::string::npos; }))
+        << "the game did not open the controller";
+    // B9: up twice (A, then B), right, down twice (the hyphen, then 9).
+    for (SDL_GameControllerButton b :
+         {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+          SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN})
+        ASSERT_TRUE(pad.tap(b));
+    ASSERT_TRUE(wait_for_picture("callsign", [&](const Picture& p) {
+        return field_cell(p, 0) > 0.1 && field_cell(p, 1) > 0.1 && field_cell(p, 3) == 0;
+    }));
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(wait_for([&] { return folder.exists("B9.AVE"); }));
+    EXPECT_EQ(folder.read("PILOT.DAT"), "B9    \r\n");
+    EXPECT_EQ(folder.read("B9.PLT"), "0\r\n");
+    // The menu names the pilot: "ACTIVE PILOT: B9", row 19, ends after B9.
+    const auto shows_pilot = [](const Picture& p) {
+        return lit_share(p, 320, 200, 192, 144, 208, 152) > 0.1 && lit_share(p, 320, 200, 210, 144, 240, 152) == 0;
+    };
+    ASSERT_TRUE(wait_for_picture("menu", shows_pilot));
+
+    // OPTION (bottom left), then ACTIVATE JOYSTICK (rows 120..128 of 200,
+    // plane rows 288..309): struck out, every other pixel row, and saved.
+    ASSERT_TRUE(to_corner(pad, 0, 479));
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    const auto joystick_rows = [&](const Picture& p, int first) {
+        double lit = 0;
+        for (int row = first; row < 128; row += 2) lit += lit_share(p, 320, 200, 85, row, 230, row + 1);
+        return lit;
+    };
+    ASSERT_TRUE(wait_for_picture("options", [&](const Picture& p) { return joystick_rows(p, 120) > 0.1; }));
+    const int joystick_row = to_row(pad, 300);
+    ASSERT_TRUE(joystick_row >= 288 && joystick_row <= 309) << joystick_row;
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(wait_for_picture("options-joystick", [&](const Picture& p) {
+        return joystick_rows(p, 120) == 0 && joystick_rows(p, 121) > 0.1;
+    }));
+    EXPECT_EQ(folder.read("VX.CFG"), " 200 \r\n 2 \r\n 0 \r\n1\r\n");
+    // BACK TO MAIN (rows 136..144, plane rows 327..347), then BEGIN.
+    const int back_row = to_row(pad, 336);
+    ASSERT_TRUE(back_row >= 327 && back_row <= 347) << back_row;
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(wait_for_picture("menu-again", [&](const Picture& p) { return shows_pilot(p); }));
+    ASSERT_TRUE(to_corner(pad, 639, 0));
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();
+
+    // Mission preparation shows the pilot B9 in its box; LAUNCH, bottom left.
+    ASSERT_TRUE(wait_for_picture("mission-prep", [&](const Picture& p) {
+        return lit_share(p, 320, 200, 192, 32, 208, 39) > 0.2 && lit_share(p, 320, 200, 210, 28, 280, 44) == 0;
+    }));
+    ASSERT_TRUE(to_corner(pad, 0, 479));
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(window.wait_for_program("ZEK2")) << window.name();
+    EXPECT_NE(folder.read("MISSION.DAT").find("REGULAR"), std::string::npos);
+
+    // The cockpit: the top and bottom edges of the panel's three scopes, and
+    // stars across the view.
+    ASSERT_TRUE(wait_for_picture("combat", [&](const Picture& p) {
+        bool scopes = true;
+        for (int left : {50, 290, 530})
+            for (int row : {400, 440}) scopes = scopes && lit_share(p, 640, 480, left, row, left + 61, row + 1) > 0.9;
+        const Picture::Box stars = p.lit_box();
+        return scopes && stars.right - stars.left > 1200 && stars.bottom - stars.top > 900;
+    }));
+    // Flying with the stick: the joystick is on, so the stick is the
+    // game-port stick and leaves the pointer alone.
+    pad.tilt(32767, -20000);
+    ASSERT_TRUE(wait_for([&] { return record_text.text().find("\njoystick 190 ") != std::string::npos; }));
+    const auto flown = boundaries();
+    ASSERT_TRUE(wait_for([&] { return boundaries() > flown + 35; }));
+    pad.tilt(0, 0);
+    EXPECT_EQ(recorded_pointer(record_text.text()), std::make_pair(320, 240));
+
+    // B: the exit dialog, its box and "EXIT  Y/N?" over the dimmed view.
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_B));
+    ASSERT_TRUE(wait_for_picture("exit-dialog", [&](const Picture& p) {
+        return lit_share(p, 640, 480, 264, 192, 344, 208) > 0.1 && lit_share(p, 640, 480, 212, 180, 220, 220) > 0.9 &&
+               lit_share(p, 640, 480, 421, 180, 429, 220) > 0.9;
+    }));
+    // A answers Y: the mission is abandoned.
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();
+    EXPECT_FALSE(folder.exists("MISSION.DAT"));
+
+    // MAIN (top left) to the command center, and its EXIT (top left).
+    ASSERT_TRUE(to_corner(pad, 0, 0));
+    ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
+    ASSERT_TRUE(window.wait_for_program("VT_M")) << window.name();
+    ASSERT_TRUE(wait_for_picture("menu-last", shows_pilot));
+    ASSERT_TRUE(to_corner(pad, 0, 0));
+    // The game ends with the press: SDL and its controller are gone.
+    ASSERT_TRUE(pad.hold(SDL_CONTROLLER_BUTTON_A, true));
+    game.join();
+    EXPECT_EQ(status, 0);
+    for (std::size_t i = 0; i < environment.size(); ++i) {
+        if (saved[i]) setenv(environment[i].first, saved[i]->c_str(), 1);
+        else unsetenv(environment[i].first);
+    }
+
+    // The recording holds only keys and pointer moves, and replays headless.
+    const std::string script = record_text.text();
+    for (const char* line :
+         {"\nkey A\n", "\nkey BACKSPACE\n", "\nkey 9\n", "\nkey ENTER\n", "\nkey ESC\n", "\nkey Y\n"})
+        EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
+    std::map<std::string, std::string> played;
+    for (const char* name : {"PILOT.DAT", "B9.PLT", "B9.AVE", "VX.CFG", "CURRENT.VTX"})
+        played[name] = folder.read(name);
+    GameFolder replay_folder;
+    std::ostringstream replay_hashes;
+    HeadlessOptions replay_options;
+    replay_options.frame_hashes = &replay_hashes;
+    const RunResult replayed = test::run_script("VT_M", script, replay_options);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
+    if (replay_hashes.str() != hash_text.text()) {
+        ADD_FAILURE() << "the replay's frames differ: see controller-*.hashes and controller-session.txt in "
+                      << picture_folder();
+        std::ofstream(picture_folder() / "controller-window.hashes") << hash_text.text();
+        std::ofstream(picture_folder() / "controller-replay.hashes") << replay_hashes.str();
+        std::ofstream(picture_folder() / "controller-session.txt") << script;
+    }
+    for (const auto& [name, content] : played) EXPECT_EQ(replay_folder.read(name), content) << name;
+    EXPECT_FALSE(replay_folder.exists("MISSION.DAT"));
+#endif
 }
 
 }  // namespace
