@@ -74,7 +74,7 @@ struct HeadlessOptions {
     // text (status 2), empty when the folder is ready. Without it the
     // carried files are checked and left alone, and the run stays in the
     // current folder.
-    std::function<std::string(const RecordedFolder&)> enter_folder;
+    std::function<std::string(const RecordedFolder&)> enter_folder = nullptr;
     // Shows the run to a player as it goes; none when null.
     HeadlessView* view = nullptr;
 };

@@ -153,7 +153,7 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     if (o.replay) {
         // Screenshots go where the player started the replay, not into the
         // replay's own folder.
-        window.screenshot_folder = std::filesystem::absolute(".").string();
+        window.screenshot_folder = std::filesystem::current_path().string();
         std::ifstream script;
         if (!open_script(*o.replay, script)) return 2;
         ScriptRun run(o, files);
