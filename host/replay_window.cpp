@@ -103,9 +103,9 @@ std::string replay_title(const std::string& program, int speed, bool paused) {
     std::string title = "VX \u2014 Replay";
     const std::string screen = screen_name(program);
     if (!screen.empty()) title += " \u2014 " + screen;
-    if (paused) title += " (paused)";
-    else if (speed != 1) title += " (" + std::to_string(speed) + "x)";
-    return title;
+    std::string state = speed != 1 ? std::to_string(speed) + "x" : "";
+    if (paused) state += state.empty() ? "paused" : ", paused";
+    return state.empty() ? title : title + " (" + state + ")";
 }
 
 int run_replay_window(const WindowOptions& window, std::istream& script, HeadlessOptions headless,

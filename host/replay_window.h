@@ -14,8 +14,8 @@
 
 namespace vx {
 
-// The window's title during a replay: "VX — Replay — Combat", with the speed
-// when it is not 1x, or "paused".
+// The window's title during a replay: "VX — Replay — Combat", then the speed
+// when it is not 1x and whether it is paused: "(8x, paused)".
 std::string replay_title(const std::string& program, int speed, bool paused);
 
 // Plays `script` in a window opened with `window` (its record and
