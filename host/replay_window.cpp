@@ -26,15 +26,16 @@ public:
     explicit ReplayWindow(WindowHost& window) : window_(window) { retitle(); }
 
     bool boundary(const Surface& surface, const ShownPointer& pointer, std::int64_t clock_micros) override {
-        window_.show_picture(surface, pointer.shown ? std::optional<PlanePoint>({pointer.x, pointer.y}) : std::nullopt);
+        surface_ = &surface;
+        pointer_ = pointer.shown ? std::optional<PlanePoint>({pointer.x, pointer.y}) : std::nullopt;
+        window_.show_picture(surface, pointer_);
         const std::int64_t step = last_micros_ ? clock_micros - *last_micros_ : 0;
         last_micros_ = clock_micros;
         if (step > 0 && step <= longest_step_micros) due_ += std::chrono::microseconds(step / speed_);
         for (;;) {
             if (!take_keys()) return false;
             // Keeps the picture whole when the window is uncovered or resized.
-            window_.show_picture(surface,
-                                 pointer.shown ? std::optional<PlanePoint>({pointer.x, pointer.y}) : std::nullopt);
+            if (paused_) window_.show_picture(surface, pointer_);
             const auto now = Clock::now();
             if (!paused_ && now >= due_) {
                 if (now - due_ > most_behind) due_ = now;
@@ -62,6 +63,7 @@ public:
         for (;;) {
             window_.take_events();
             if (window_.close_requested() || window_.keys().pending()) return;
+            if (surface_) window_.show_picture(*surface_, pointer_);
             std::this_thread::sleep_for(poll_step);
         }
     }
@@ -93,6 +95,10 @@ private:
     std::string program_;
     int speed_ = 1;
     bool paused_ = false;
+    // The picture of the last boundary (the runner's surface), and the
+    // driver's pointer over it.
+    const Surface* surface_ = nullptr;
+    std::optional<PlanePoint> pointer_;
     std::optional<std::int64_t> last_micros_;
     Clock::time_point due_ = Clock::now();
 };
