@@ -28,7 +28,8 @@ struct SessionFiles {
     // written or read.
     bool open(const vx::LaunchOptions& o) {
         if (!open_one(o.record, record) || !open_one(o.frame_hashes, frame_hashes)) return false;
-        if (o.check && !std::filesystem::is_directory(*o.check)) check.open(*o.check, std::ios::binary);
+        std::error_code ignored;
+        if (o.check && !std::filesystem::is_directory(*o.check, ignored)) check.open(*o.check, std::ios::binary);
         if (!o.check || check.is_open()) return true;
         std::cerr << VX_FIRST_PROGRAM << ": cannot read " << *o.check << '\n';
         return false;

@@ -339,7 +339,7 @@ struct WatchedReplay {
     std::size_t boundaries_drawn() const { return lines_of(read_file(drawn)).size(); }
 };
 
-bool replay_title(const std::string& title) { return title.starts_with("VX \u2014 Replay \u2014 "); }
+bool is_replay_title(const std::string& title) { return title.starts_with("VX \u2014 Replay \u2014 "); }
 
 TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) {
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
@@ -347,14 +347,15 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     WatchedReplay replay;
     ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
     ChildProcess game = replay.start(replay.hashes);
-    const std::string window = replay.desktop.wait_for_title(replay_title);
+    const std::string window = replay.desktop.wait_for_title(is_replay_title);
     ASSERT_FALSE(window.empty()) << "no replay window";
     replay.desktop.xdotool({"windowfocus", "--sync", window});
 
     // Paused, the replay stands at one boundary.
     replay.desktop.xdotool({"key", "space"});
     ASSERT_FALSE(
-        replay.desktop.wait_for_title([](const std::string& t) { return replay_title(t) && t.ends_with(" (paused)"); })
+        replay.desktop
+            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (paused)"); })
             .empty());
     const std::size_t paused_at = replay.boundaries_drawn();
     ASSERT_GT(paused_at, 0u);
@@ -375,7 +376,7 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     replay.desktop.xdotool({"key", "plus", "plus", "plus", "plus"});
     EXPECT_FALSE(
         replay.desktop
-            .wait_for_title([](const std::string& t) { return replay_title(t) && t.ends_with(" (8x, paused)"); })
+            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (8x, paused)"); })
             .empty());
     replay.desktop.xdotool({"key", "space"});
     const RunResult r = game.finish({}, std::chrono::seconds(60));
