@@ -373,7 +373,12 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     EXPECT_FALSE(shown.empty());
     EXPECT_TRUE(shown == rgba_of(expected)) << "the window's picture is not the one of boundary " << paused_at;
 
-    replay.desktop.xdotool({"key", "plus", "plus", "plus", "plus"});
+    replay.desktop.xdotool({"key", "plus", "plus", "plus", "minus"});
+    EXPECT_FALSE(
+        replay.desktop
+            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (4x, paused)"); })
+            .empty());
+    replay.desktop.xdotool({"key", "plus", "plus"});
     EXPECT_FALSE(
         replay.desktop
             .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (8x, paused)"); })
@@ -382,6 +387,22 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     const RunResult r = game.finish({}, std::chrono::seconds(60));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(replay.drawn), read_file(replay.hashes));
+}
+
+TEST(ReplayWindow, EscapeEndsAReplayEarlyAndThatIsNoDifference) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    WatchedReplay replay;
+    ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
+    ChildProcess game = replay.start(replay.hashes);
+    const std::string window = replay.desktop.wait_for_title(is_replay_title);
+    ASSERT_FALSE(window.empty()) << "no replay window";
+    replay.desktop.xdotool({"windowfocus", "--sync", window});
+    replay.desktop.xdotool({"key", "Escape"});
+    const RunResult r = game.finish({}, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("frames differ"), std::string::npos) << r.err;
+    EXPECT_LT(replay.boundaries_drawn(), lines_of(read_file(replay.hashes)).size());
 }
 
 TEST(ReplayWindow, AFrameThatDiffersStopsTheReplayAndTheWindowSaysWhere) {
