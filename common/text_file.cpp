@@ -87,10 +87,6 @@ constexpr int open_flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     fatal(action + " " + system_error(name));
 }
 
-// The files every game folder is delivered with.
-constexpr std::array<const char*, 9> delivered_files = {
-    "VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"};
-
 // A missing file named with the folder it was looked for in; in a folder
 // that holds none of the delivered files the game was started outside its
 // game folder, and the message says how to start it.

@@ -22,6 +22,7 @@
 // Game files are regular files of their own: a symbolic link, a second name
 // of a file (a hard link), a folder or a device in a file's place is refused,
 // never followed.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -94,6 +95,10 @@ private:
     std::string content_;
     bool closed_ = false;
 };
+
+// The files every game folder is delivered with.
+inline constexpr std::array<const char*, 9> delivered_files = {
+    "VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"};
 
 // True for a regular file (not a symbolic link).
 bool file_exists(const std::string& name);

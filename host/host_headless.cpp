@@ -1,5 +1,6 @@
 #include "host_headless.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,15 @@ HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream
       clock_(options_.start_ticks) {
     if (options_.script_header) take_header();
     header_done_ = true;
+    check_files_whole();
+    if (!carried_.empty() && options_.enter_folder) {
+        const std::string error = options_.enter_folder(carried_);
+        if (!error.empty()) {
+            err_ << error << '\n' << std::flush;
+            throw SystemEnd{2};
+        }
+    }
+    if (options_.check) check_.emplace(*options_.check);
     start_session();
 }
 
@@ -137,11 +147,22 @@ void HeadlessHost::centre_pointer() {
     pointer_y_ = pointer_reset_y;
 }
 
+void HeadlessHost::opl_write(int reg, int value) {
+    opl_writes_.emplace_back(reg, value);
+    if (options_.view) options_.view->opl_write(reg, value);
+}
+
+void HeadlessHost::stop_samples() {
+    samples_playing_ = false;
+    if (options_.view) options_.view->stop_samples();
+}
+
 void HeadlessHost::fm_effect_started(int effect) { sound_events_.push_back("fm " + std::to_string(effect)); }
 
 void HeadlessHost::play_samples(const std::string& name, int requested_rate, double playback_rate,
                                 std::vector<std::uint8_t> samples) {
     sound_events_.push_back("wav " + name + " " + std::to_string(requested_rate));
+    if (options_.view) options_.view->play_samples(playback_rate, samples);
     last_samples_ = std::move(samples);
     last_playback_rate_ = playback_rate;
     samples_playing_ = true;
@@ -149,7 +170,10 @@ void HeadlessHost::play_samples(const std::string& name, int requested_rate, dou
 
 std::uint32_t HeadlessHost::seed_from_clock() { return static_cast<std::uint32_t>(clock_ticks()) * 2654435761u; }
 
-void HeadlessHost::program_starting(const std::string& name) { out_ << "started " << name << '\n' << std::flush; }
+void HeadlessHost::program_starting(const std::string& name) {
+    out_ << "started " << name << '\n' << std::flush;
+    if (options_.view) options_.view->program_started(name);
+}
 
 void HeadlessHost::show_fatal(const std::string& message) { err_ << message << '\n' << std::flush; }
 
@@ -158,7 +182,64 @@ void HeadlessHost::show_fatal(const std::string& message) { err_ << message << '
 void HeadlessHost::reach_boundary(BoundaryKind kind) {
     clock_.advance(kind);
     ++boundaries_;
+    show_boundary();
     if (commands_due()) take_commands();
+}
+
+// The view shows the boundary before it is checked, so that a frame that
+// differs is the one in view when the run stops.
+void HeadlessHost::show_boundary() {
+    if (options_.view) {
+        ShownPointer pointer;
+        if (pointer_shown_) {
+            pointer.shown = true;
+            pointer.x = std::clamp(pointer_x_, 0, 639);
+            pointer.y = std::clamp(pointer_on_plane_ ? pointer_y_ : pointer_y_ * 480 / surface_.height(), 0, 479);
+        }
+        if (!options_.view->boundary(surface_, pointer, clock_.micros())) {
+            stopped_by_view_ = true;
+            throw SystemEnd{0};
+        }
+    }
+    if (!check_) return;
+    const std::string difference = check_->boundary(program_name(), surface_);
+    if (difference.empty()) return;
+    err_ << difference << '\n' << std::flush;
+    if (options_.view) options_.view->diverged(difference);
+    throw SystemEnd{2};
+}
+
+int HeadlessHost::end_check(int status) {
+    if (!check_ || stopped_by_view_ || status != 0) return status;
+    const std::string difference = check_->end();
+    if (difference.empty()) return status;
+    err_ << difference << '\n' << std::flush;
+    if (options_.view) options_.view->diverged(difference);
+    return 2;
+}
+
+// --- the game folder a script carries
+
+void HeadlessHost::data_line(const ScriptLine& line) {
+    if (!carried_file_) line.fail("data: no file is open (a file line comes first)");
+    const std::string& hex = line.word(1);
+    if (hex.size() % 2 != 0 || hex.size() / 2 > carried_left_)
+        line.fail("data: " + std::to_string(hex.size() / 2) + " bytes, the file lacks " +
+                  std::to_string(carried_left_));
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned byte = 0;
+        const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != hex.data() + i + 2) line.fail("data: not hex digits: '" + hex + "'");
+        *carried_file_ += static_cast<char>(byte);
+    }
+    carried_left_ -= hex.size() / 2;
+    if (carried_left_ == 0) carried_file_ = nullptr;
+}
+
+void HeadlessHost::check_files_whole() {
+    if (!carried_file_) return;
+    line_number_ = carried_line_;
+    script_error("file: " + std::to_string(carried_left_) + " bytes of it are missing (data lines)");
 }
 
 bool HeadlessHost::commands_due() {
@@ -403,6 +484,58 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              h.clock_.set_ticks(l.number(1, 0, ticks_per_day - 1));
              return false;
          }},
+        {"file",
+         {{"NAME SIZE",
+           "a file of the game folder as recording began, SIZE bytes given as data lines (# written \\x23): "
+           "only at the top"}},
+         2,
+         2,
+         ScriptSetup::only,
+         [](HeadlessHost& h, Line l) {
+             h.check_files_whole();
+             std::string name = l.word(1);
+             for (std::size_t at; (at = name.find("\\x23")) != std::string::npos;) name.replace(at, 4, "#");
+             if (!game_text_file(name))
+                 l.fail("file: '" + l.word(1) +
+                        "' is not a file of the game folder (the settings, pilot, mission and campaign files, "
+                        "a plain name without a folder)");
+             if (h.carried_.files.count(name)) l.fail("file: " + name + " is given twice");
+             h.carried_left_ = static_cast<std::size_t>(l.number(2, 0, 1 << 24));
+             h.carried_file_ = &h.carried_.files[name];
+             h.carried_line_ = h.line_number_;
+             if (h.carried_left_ == 0) h.carried_file_ = nullptr;
+             return false;
+         }},
+        {"data",
+         {{"HEX", "bytes of the file named above, two hex digits each: only at the top"}},
+         1,
+         1,
+         ScriptSetup::only,
+         [](HeadlessHost& h, Line l) {
+             h.data_line(l);
+             return false;
+         }},
+        {"sound",
+         {{"NAME HASH", "a delivered sound file as recording began: FNV-1a 64 of its bytes, or none"}},
+         2,
+         2,
+         ScriptSetup::only,
+         [](HeadlessHost& h, Line l) {
+             h.check_files_whole();
+             const std::string& name = l.word(1);
+             if (!delivered_sound_file(name)) l.fail("sound: '" + name + "' is not a delivered sound file");
+             std::optional<std::uint64_t> hash;
+             if (l.word(2) != "none") {
+                 std::uint64_t value = 0;
+                 const std::string& hex = l.word(2);
+                 const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+                 if (hex.size() != 16 || error != std::errc() || end != hex.data() + hex.size())
+                     l.fail("sound: bad hash '" + hex + "'");
+                 hash = value;
+             }
+             h.carried_.sounds[name] = hash;
+             return false;
+         }},
         {"screenshot",
          {{"NAME", "the surface with its palette as a PNG in the --out folder"}},
          1,
@@ -514,7 +647,7 @@ int run_headless(std::istream& script, std::ostream& out, std::ostream& err, con
     int status = 0;
     try {
         HeadlessHost host(script, out, err, options);
-        status = run_system(host, first_program, factory);
+        status = host.end_check(run_system(host, first_program, factory));
     } catch (const SystemEnd& end) {
         // A faulty setup line at the top of the script.
         status = end.status;

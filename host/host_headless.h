@@ -13,6 +13,7 @@
 // parser, the executables' --help and the README's table follow.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,9 +21,34 @@
 #include <vector>
 
 #include "program.h"
+#include "recorded_folder.h"
 #include "session_host.h"
 
 namespace vx {
+
+// The driver's pointer as the window would draw it: on the 640 x 480 plane,
+// or not shown.
+struct ShownPointer {
+    bool shown = false;
+    int x = 0, y = 0;
+};
+
+// What watches a headless run as it goes and shows it to a player: the
+// window of a replay. It is told of every boundary, program start and sound.
+class HeadlessView {
+public:
+    virtual ~HeadlessView() = default;
+    // A boundary has been reached: the picture, the driver's pointer, and the
+    // virtual clock in microseconds since midnight. False ends the run (the
+    // player stopped it), with status 0.
+    virtual bool boundary(const Surface& surface, const ShownPointer& pointer, std::int64_t clock_micros) = 0;
+    virtual void program_started(const std::string& name) = 0;
+    virtual void opl_write(int reg, int value) = 0;
+    virtual void play_samples(double playback_rate, const std::vector<std::uint8_t>& samples) = 0;
+    virtual void stop_samples() = 0;
+    // The run stops at a boundary whose frame differs from the check file.
+    virtual void diverged(const std::string& message) = 0;
+};
 
 struct HeadlessOptions {
     // Folder of screenshots and text dumps.
@@ -40,6 +66,17 @@ struct HeadlessOptions {
     // frame-hash lines (--frame-hashes); none when null.
     std::ostream* record = nullptr;
     std::ostream* frame_hashes = nullptr;
+    // A frame-hash file the run's frames must match (--check): the run stops
+    // with status 2 at the first boundary that differs.
+    std::istream* check = nullptr;
+    // Called before the system starts when the script's setup lines carry a
+    // game folder, to make the folder the replay runs in; returns an error
+    // text (status 2), empty when the folder is ready. Without it the
+    // carried files are checked and left alone, and the run stays in the
+    // current folder.
+    std::function<std::string(const RecordedFolder&)> enter_folder = nullptr;
+    // Shows the run to a player as it goes; none when null.
+    HeadlessView* view = nullptr;
 };
 
 class HeadlessHost;
@@ -84,11 +121,11 @@ public:
     std::int64_t clock_ticks() override { return clock_.ticks(); }
     void set_pointer_mode(PointerMode mode) override { pointer_mode_ = mode; }
     void show_pointer(bool visible) override { pointer_shown_ = visible; }
-    void opl_write(int reg, int value) override { opl_writes_.emplace_back(reg, value); }
+    void opl_write(int reg, int value) override;
     void fm_effect_started(int effect) override;
     void play_samples(const std::string& name, int requested_rate, double playback_rate,
                       std::vector<std::uint8_t> samples) override;
-    void stop_samples() override { samples_playing_ = false; }
+    void stop_samples() override;
     void show_fatal(const std::string& message) override;
 
     // --- records
@@ -105,6 +142,10 @@ public:
     std::int64_t boundary_count() const { return boundaries_; }
     PointerMode pointer_mode() const { return pointer_mode_; }
     bool pointer_shown() const { return pointer_shown_; }
+
+    // After the system ended: status 2 with a message when the check file
+    // holds more boundaries than were run, else `status`.
+    int end_check(int status);
 
 private:
     // --- SessionHost
@@ -129,6 +170,11 @@ private:
     [[noreturn]] void script_failed();
     std::string out_path(const std::string& name) const;
     void write_text(std::ostream& to);
+    // The view and the check file at a boundary.
+    void show_boundary();
+    // A carried file whose bytes are still to come (`data` lines).
+    void data_line(const ScriptLine& line);
+    void check_files_whole();
 
     std::istream& script_;
     std::ostream& out_;
@@ -138,6 +184,14 @@ private:
     bool header_done_ = false;
     // Commands queued ahead of the script (the steps of `click`).
     std::vector<std::string> pending_;
+    // The game folder the script carries; the file whose `data` lines are
+    // read, the bytes it still lacks, and the line that named it.
+    RecordedFolder carried_;
+    std::string* carried_file_ = nullptr;
+    std::size_t carried_left_ = 0;
+    int carried_line_ = 0;
+    std::optional<FrameHashCheck> check_;
+    bool stopped_by_view_ = false;
 
     VirtualClock clock_;
     std::int64_t boundaries_ = 0;

@@ -165,14 +165,19 @@ void end_on_signals_while_fatal() {
 
 }  // namespace
 
-std::string window_title(const std::string& program) {
+std::string screen_name(const std::string& program) {
     static const std::array<std::pair<const char*, const char*>, 4> screens = {{{"VT_M", "Command Center"},
                                                                                 {"VX_M", "Mission Preparation"},
                                                                                 {"ZEK2", "Combat"},
                                                                                 {"ZEK_D", "Killed in Action"}}};
     for (const auto& [name, screen] : screens)
-        if (program == name) return std::string("VX \u2014 ") + screen;
-    return "VX";
+        if (program == name) return screen;
+    return {};
+}
+
+std::string window_title(const std::string& program) {
+    const std::string screen = screen_name(program);
+    return screen.empty() ? "VX" : "VX \u2014 " + screen;
 }
 
 WindowHost::WindowHost(WindowOptions options)
@@ -449,10 +454,11 @@ void WindowHost::write_screenshot() {
     for (int n = 1; n <= 9999; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "shot-%04d.png", n);
+        const std::string path = options_.screenshot_folder.empty() ? name : options_.screenshot_folder + "/" + name;
         bool exists = false;
-        error = write_new_surface_png(name, surface_, exists);
+        error = write_new_surface_png(path, surface_, exists);
         if (error.empty()) {
-            std::cout << "Screenshot " << name << '\n' << std::flush;
+            std::cout << "Screenshot " << path << '\n' << std::flush;
             return;
         }
         if (!exists) break;
@@ -803,6 +809,21 @@ void WindowHost::show_fatal_in_window(const std::string& message) {
         default: break;
         }
     }
+}
+
+// --- showing another host's run
+
+void WindowHost::show_picture(const Surface& surface, std::optional<PlanePoint> pointer) {
+    surface_ = surface;
+    pointer_shown_ = pointer.has_value();
+    if (pointer) pointer_ = *pointer;
+    if (picture_changed()) present();
+}
+
+void WindowHost::set_title(const std::string& title) { set_window_title(window_, title); }
+
+void WindowHost::pause_sound(bool paused) {
+    if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, paused ? 1 : 0);
 }
 
 // What the programs read of the input until the next boundary: the pointer

@@ -63,6 +63,8 @@ struct WindowOptions {
     int controller_pointer_speed = ControllerInput::default_pointer_speed;
     // Open an audio device.
     bool sound = true;
+    // Where F12 writes screenshots; the current folder when empty.
+    std::string screenshot_folder;
 };
 
 class WindowHost : public SessionHost {
@@ -104,6 +106,15 @@ public:
     bool mouse_captured() const { return mouse_captured_; }
     // Pictures presented so far (for checks).
     std::uint64_t presents() const { return presents_; }
+
+    // --- showing a run of another host (a replay, replay_window.h): its
+    // picture with the driver's pointer, the window's events (keys go into
+    // keys()), the title and the sound held
+    void show_picture(const Surface& surface, std::optional<PlanePoint> pointer);
+    void take_events() { pump_events(); }
+    bool close_requested() const { return quit_requested_; }
+    void set_title(const std::string& title);
+    void pause_sound(bool paused);
 
 private:
     // --- SessionHost
@@ -223,6 +234,8 @@ private:
     std::int64_t clock_ = 0;
 };
 
+// The name of the screen `program` shows ("Combat"), empty for none.
+std::string screen_name(const std::string& program);
 // The window's title while `program` runs: "VX \u2014 " and the screen's name.
 std::string window_title(const std::string& program);
 

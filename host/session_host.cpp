@@ -19,7 +19,10 @@ std::string blaster_from_environment() {
 
 void SessionHost::start_session() {
     if (options_.frame_hashes) frame_hashes_.emplace(*options_.frame_hashes);
-    if (options_.record) recorder_.emplace(*options_.record, keys_, clock_ticks());
+    if (options_.record) {
+        const RecordedFolder folder = read_game_folder(".");
+        recorder_.emplace(*options_.record, keys_, clock_ticks(), &folder);
+    }
 }
 
 void SessionHost::flush_session() const {

@@ -56,10 +56,17 @@ std::string blaster_command(const std::string& text) {
 
 }  // namespace
 
-SessionRecorder::SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks)
+SessionRecorder::SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks,
+                                 const RecordedFolder* folder)
     : out_(script), keys_(keys), clock_(start_ticks) {
-    out_ << "# A recorded session: replay it with --headless --script in a copy of the game folder as it was\n"
-            "# when recording began.\n";
+    if (folder) {
+        out_ << "# A recorded session with the game folder's files as they were when recording began: watch it\n"
+                "# with --replay FILE, or run it with --headless --script FILE (each in a folder of its own).\n";
+        entry_ = recorded_folder_lines(*folder);
+    } else {
+        out_ << "# A recorded session: replay it with --headless --script in a copy of the game folder as it was\n"
+                "# when recording began.\n";
+    }
     entry_.push_back("start-clock " + std::to_string(start_ticks));
     keys_.set_listener([this](const std::string& key) { key_offered(key); });
 }

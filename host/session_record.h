@@ -5,7 +5,8 @@
 // the recorder writes the script that makes the headless host give the
 // programs the same readings at the same frame boundaries:
 //
-//   start-clock T          the clock at the start (the script's first line)
+//   file, data, sound      the game folder as recording began (recorded_folder.h)
+//   start-clock T          the clock at the start
 //   seed N / blaster TEXT  what the next program start reads (blaster-codes
 //                          for a text that would not read back as it is)
 //   expect PROGRAM         the program running at this boundary
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "key_buffer.h"
+#include "recorded_folder.h"
 #include "virtual_clock.h"
 
 namespace vx {
@@ -60,9 +62,10 @@ const std::vector<std::pair<std::string, std::string>>& named_keys();
 
 class SessionRecorder {
 public:
-    // Starts the script with the clock at the start; listens to every key
-    // offered to `keys`.
-    SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks);
+    // Starts the script with the game folder as it is now, when given, and
+    // the clock at the start; listens to every key offered to `keys`.
+    SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks,
+                    const RecordedFolder* folder = nullptr);
     // Finishes the script: the last commands and the run to the end.
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;

@@ -23,6 +23,8 @@ public:
         if (kind == BoundaryKind::tick) units_ = (units_ / units_per_tick + 1) * units_per_tick;
         else units_ += units_per_frame;
     }
+    // Microseconds since midnight.
+    std::int64_t micros() const { return units_ % (units_per_tick * ticks_per_day) * 1000000 / units_per_second; }
     // To the start of tick `ticks`.
     void set_ticks(std::int64_t ticks) { units_ = ticks * units_per_tick; }
 
@@ -31,6 +33,7 @@ private:
     // and an unpaced frame (1/35 s) are whole numbers.
     static constexpr std::int64_t units_per_tick = 65536LL * 35;
     static constexpr std::int64_t units_per_frame = 1193182;
+    static constexpr std::int64_t units_per_second = 35LL * 1193182;
 
     std::int64_t units_ = 0;
 };

@@ -7,21 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "fm_effects.h"
 #include "host_headless.h"
 #include "host_settings.h"
 #include "host_window.h"
 #include "options.h"
 #include "programs.h"
+#include "recorded_folder.h"
+#include "replay_window.h"
 
 namespace {
 
-// The session's output files (--record, --frame-hashes), open while it runs.
+// The session's files (--record, --frame-hashes, and --check to read),
+// open while it runs.
 struct SessionFiles {
     std::ofstream record, frame_hashes;
+    std::ifstream check;
 
-    // Opens the files named; false after a message when one cannot be written.
+    // Opens the files named; false after a message when one cannot be
+    // written or read.
     bool open(const vx::LaunchOptions& o) {
-        return open_one(o.record, record) && open_one(o.frame_hashes, frame_hashes);
+        if (!open_one(o.record, record) || !open_one(o.frame_hashes, frame_hashes)) return false;
+        std::error_code ignored;
+        if (o.check && !std::filesystem::is_directory(*o.check, ignored)) check.open(*o.check, std::ios::binary);
+        if (!o.check || check.is_open()) return true;
+        std::cerr << VX_FIRST_PROGRAM << ": cannot read " << *o.check << '\n';
+        return false;
     }
     // Closes them at the session's end; false after a message for each one
     // that could not be written whole (a full disk).
@@ -49,12 +60,54 @@ private:
     }
 };
 
-int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
+// The folder of the delivered data files: the executables' own in the build
+// tree, where they lie together, else the installed data folder.
+std::filesystem::path data_folder() {
+    std::error_code error;
+    const std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (std::filesystem::exists(programs / vx::fm_effects_file, error)) return programs;
+    return (programs / VX_DATA_FROM_PROGRAMS).lexically_normal();
+}
+
+// A run of a script file: the runner's options with the session's files, and
+// the temporary game folder a recording that carries its files runs in
+// (removed again when the run is over).
+struct ScriptRun {
     vx::HeadlessOptions headless;
-    if (o.out_dir) headless.out_dir = *o.out_dir;
-    headless.seed = o.seed;
-    headless.record = files.record_stream();
-    headless.frame_hashes = files.frame_hash_stream();
+    std::optional<vx::ReplayFolder> folder;
+
+    ScriptRun(const vx::LaunchOptions& o, SessionFiles& files) {
+        // Named from the folder the executable was started in, also when the
+        // run moves to a folder of its own.
+        headless.out_dir = std::filesystem::absolute(o.out_dir.value_or(".")).string();
+        headless.seed = o.seed;
+        headless.record = files.record_stream();
+        headless.frame_hashes = files.frame_hash_stream();
+        if (files.check.is_open()) headless.check = &files.check;
+        headless.enter_folder = [this](const vx::RecordedFolder& recorded) {
+            try {
+                folder.emplace(recorded, data_folder(), std::cerr);
+            } catch (const std::exception& error) {
+                return std::string(VX_FIRST_PROGRAM) + ": cannot make the replay's game folder: " + error.what();
+            }
+            return std::string();
+        };
+    }
+};
+
+// Opens a script file; false after a message when it cannot be read (a
+// folder opens as a file would, and then reads as empty).
+bool open_script(const std::string& path, std::ifstream& file) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(path, ignored)) file.open(path, std::ios::binary);
+    if (file.is_open()) return true;
+    std::cerr << VX_FIRST_PROGRAM << ": cannot read script " << path << '\n';
+    return false;
+}
+
+int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
+    ScriptRun run(o, files);
+    vx::HeadlessOptions& headless = run.headless;
     std::istringstream no_script;
     std::ifstream script_file;
     std::istream* script = &no_script;
@@ -63,13 +116,7 @@ int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
         // Answered from the first boundary on: nothing is read before it.
         headless.script_header = false;
     } else if (o.script) {
-        // A folder opens as a file would, and then reads as empty.
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(*o.script, ignored)) script_file.open(*o.script, std::ios::binary);
-        if (!script_file.is_open()) {
-            std::cerr << VX_FIRST_PROGRAM << ": cannot read script " << *o.script << '\n';
-            return 2;
-        }
+        if (!open_script(*o.script, script_file)) return 2;
         script = &script_file;
     }
     return vx::run_headless(*script, std::cout, std::cerr, headless, VX_FIRST_PROGRAM, vx::make_program);
@@ -104,7 +151,18 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     window.controller_pointer_speed = o.controller_pointer_speed;
     window.sound = o.sound;
     std::optional<vx::WindowPlacement> end;
-    const int status = vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program, &end);
+    int status = 0;
+    if (o.replay) {
+        // Screenshots go where the player started the replay, not into the
+        // replay's own folder.
+        window.screenshot_folder = std::filesystem::current_path().string();
+        std::ifstream script;
+        if (!open_script(*o.replay, script)) return 2;
+        ScriptRun run(o, files);
+        status = vx::run_replay_window(window, script, run.headless, VX_FIRST_PROGRAM, vx::make_program, &end);
+    } else {
+        status = vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program, &end);
+    }
     if (end && !settings_path.empty()) vx::save_window_placement(settings_path, *end, std::cerr);
     return status;
 }

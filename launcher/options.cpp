@@ -93,7 +93,9 @@ const std::vector<OptionEntry>& option_table() {
              o.seed = n;
              return std::string();
          }},
-        {"--record", "FILE", "write the session to FILE as a script that --headless --script replays",
+        {"--record", "FILE",
+         "write the session to FILE as a script with the game folder's files, which --replay or --headless --script "
+         "replays",
          [](LaunchOptions& o, const std::string& v) {
              o.record = v;
              return std::string();
@@ -102,6 +104,20 @@ const std::vector<OptionEntry>& option_table() {
          "write one line per frame boundary to FILE: its number, the program, a hash of the picture",
          [](LaunchOptions& o, const std::string& v) {
              o.frame_hashes = v;
+             return std::string();
+         }},
+        {"--replay", "FILE",
+         "watch the recording FILE in the window at its pace: Space pauses, + and - change the speed (1x to 8x), "
+         "Escape ends",
+         [](LaunchOptions& o, const std::string& v) {
+             o.replay = v;
+             return std::string();
+         }},
+        {"--check", "FILE",
+         "with --replay or --script: stop with status 2 at the first frame that differs from the --frame-hashes "
+         "file FILE",
+         [](LaunchOptions& o, const std::string& v) {
+             o.check = v;
              return std::string();
          }},
         {"--help", nullptr, "show this help and exit",
@@ -170,6 +186,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOp
     }
     const LaunchOptions& o = parsed.options;
     if (!o.headless && (o.script || o.out_dir)) parsed.error = "--script and --out need --headless";
+    else if (o.headless && o.replay) parsed.error = "--replay plays in the window; use --headless --script FILE";
+    else if (o.check && !o.replay && !o.script) parsed.error = "--check needs --replay or --headless --script";
     return parsed;
 }
 

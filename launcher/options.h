@@ -33,6 +33,10 @@ struct LaunchOptions {
     // Files of the session script and of the frame hashes.
     std::optional<std::string> record;
     std::optional<std::string> frame_hashes;
+    // A recording to watch in the window, and a frame-hash file its frames
+    // (or those of the headless script) must match.
+    std::optional<std::string> replay;
+    std::optional<std::string> check;
 };
 
 struct ParsedOptions {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -18,8 +19,11 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <png.h>
+
 #include "host_headless.h"
 #include "host_window.h"
+#include "replay_capture.h"
 #include "test_support.h"
 
 namespace vx {
@@ -51,12 +55,17 @@ public:
     }
     // The game's window once it shows `program`, or empty after `seconds`.
     std::string wait_for_window(const std::string& program, int seconds = 60) const {
+        return wait_for_title([&](const std::string& title) { return title == window_title(program); }, seconds);
+    }
+    // The game's window once its title is one that `matches`, or empty
+    // after `seconds`.
+    std::string wait_for_title(const std::function<bool(const std::string&)>& matches, int seconds = 60) const {
         for (int i = 0; i < seconds * 5; ++i) {
             std::istringstream found(xdotool({"search", "--class", "vx"}));
             for (std::string id; found >> id;) {
                 std::string name = xdotool({"getwindowname", id});
                 if (!name.empty() && name.back() == '\n') name.pop_back();
-                if (name == window_title(program)) return id;
+                if (matches(name)) return id;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -273,6 +282,132 @@ TEST(ReplayWindow, JoystickMovesAndPressesReplayToTheSameReadings) {
     });
     EXPECT_EQ(status, 0) << err.str();
     EXPECT_EQ(replay_log, window_log) << script.str();
+}
+
+// --- recordings watched in the window
+
+// A PNG file's pixels as RGBA, empty when it cannot be read.
+std::vector<std::uint8_t> rgba_of(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+// A recording of the tests, watched in a window under a virtual X server.
+struct WatchedReplay {
+    VirtualDesktop desktop;
+    // The recording predates recordings that carry their folder: it
+    // replays in the current folder, a fresh game folder.
+    GameFolder folder;
+    test::ScratchFolder out;
+    const std::filesystem::path recording = test::recordings_dir / "campaign_briefing_and_launch.txt";
+    const std::filesystem::path hashes = test::recordings_dir / "campaign_briefing_and_launch.hashes";
+    const std::filesystem::path drawn = out.path() / "drawn.hashes";
+
+    ChildProcess start(const std::filesystem::path& check) const {
+        return ChildProcess(
+            "VT_M",
+            {"--replay", recording.string(), "--check", check.string(), "--frame-hashes", drawn.string(), "--no-sound",
+             "--window-scale", "1", "--config", (out.path() / "vx.ini").string()},
+            {"DISPLAY=" + desktop.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+             "ASAN_OPTIONS=detect_leaks=0"});
+    }
+    std::size_t boundaries_drawn() const { return lines_of(read_file(drawn)).size(); }
+};
+
+bool is_replay_title(const std::string& title) { return title.starts_with("VX \u2014 Replay \u2014 "); }
+
+TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    WatchedReplay replay;
+    ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
+    ChildProcess game = replay.start(replay.hashes);
+    const std::string window = replay.desktop.wait_for_title(is_replay_title);
+    ASSERT_FALSE(window.empty()) << "no replay window";
+    replay.desktop.xdotool({"windowfocus", "--sync", window});
+
+    // Paused, the replay stands at one boundary.
+    replay.desktop.xdotool({"key", "space"});
+    ASSERT_FALSE(
+        replay.desktop
+            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (paused)"); })
+            .empty());
+    const std::size_t paused_at = replay.boundaries_drawn();
+    ASSERT_GT(paused_at, 0u);
+    pause_for(1500);
+    EXPECT_EQ(replay.boundaries_drawn(), paused_at);
+
+    // The window shows the game's picture of that boundary (F12 writes it).
+    replay.desktop.xdotool({"key", "F12"});
+    const std::filesystem::path shot = replay.folder.path() / "shot-0001.png";
+    for (int i = 0; i < 100 && rgba_of(shot).empty(); ++i) pause_for(100);
+    std::string headless_hashes;
+    const std::filesystem::path expected = replay.out.path() / "expected.png";
+    test::replay_recording("campaign_briefing_and_launch", headless_hashes, {{paused_at, expected}});
+    const std::vector<std::uint8_t> shown = rgba_of(shot);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(shown == rgba_of(expected)) << "the window's picture is not the one of boundary " << paused_at;
+
+    replay.desktop.xdotool({"key", "plus", "plus", "plus", "minus"});
+    EXPECT_FALSE(
+        replay.desktop
+            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (4x, paused)"); })
+            .empty());
+    replay.desktop.xdotool({"key", "plus", "plus"});
+    EXPECT_FALSE(
+        replay.desktop
+            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (8x, paused)"); })
+            .empty());
+    replay.desktop.xdotool({"key", "space"});
+    const RunResult r = game.finish({}, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(replay.drawn), read_file(replay.hashes));
+}
+
+TEST(ReplayWindow, EscapeEndsAReplayEarlyAndThatIsNoDifference) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    WatchedReplay replay;
+    ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
+    ChildProcess game = replay.start(replay.hashes);
+    const std::string window = replay.desktop.wait_for_title(is_replay_title);
+    ASSERT_FALSE(window.empty()) << "no replay window";
+    replay.desktop.xdotool({"windowfocus", "--sync", window});
+    replay.desktop.xdotool({"key", "Escape"});
+    const RunResult r = game.finish({}, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("frames differ"), std::string::npos) << r.err;
+    EXPECT_LT(replay.boundaries_drawn(), lines_of(read_file(replay.hashes)).size());
+}
+
+TEST(ReplayWindow, AFrameThatDiffersStopsTheReplayAndTheWindowSaysWhere) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    WatchedReplay replay;
+    ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
+    std::vector<std::string> lines = lines_of(read_file(replay.hashes));
+    ASSERT_GT(lines.size(), 30u);
+    lines[29].replace(lines[29].size() - 16, 16, std::string(16, '0'));
+    std::string altered;
+    for (const std::string& line : lines) altered += line + "\n";
+    const std::filesystem::path check = replay.out.path() / "altered.hashes";
+    std::ofstream(check, std::ios::binary) << altered;
+
+    ChildProcess game = replay.start(check);
+    const std::string window = replay.desktop.wait_for_title(
+        [](const std::string& t) { return t.starts_with("VX \u2014 Replay stopped: frames differ at boundary 30 "); });
+    ASSERT_FALSE(window.empty()) << "the title does not name the boundary";
+    EXPECT_EQ(replay.boundaries_drawn(), 30u);
+    replay.desktop.xdotool({"windowfocus", "--sync", window});
+    replay.desktop.xdotool({"key", "Escape"});
+    const RunResult r = game.finish({}, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("frames differ at boundary 30 ("), std::string::npos) << r.err;
 }
 
 }  // namespace

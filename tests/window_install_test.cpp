@@ -131,6 +131,36 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
     EXPECT_NE(read_file(caller / "shots/screen.txt"), "");
     EXPECT_NE(read_file(caller / "taken.txt"), "");
     for (const char* name : {"session.txt", "shots", "taken.txt"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
+
+    // A recording carries the player's files: replayed through the launcher
+    // it runs in a folder of its own, with the installed sound files, and
+    // leaves the player's folder as it was.
+    const auto player_files = [&] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = read_file(entry.path());
+        return files;
+    };
+    const auto in_caller = [&](const std::string& options) {
+        return std::vector<std::string>{"-c", "cd \"$1\" && exec \"$2\" --headless --script " + options, "sh",
+                                        caller.string(), launcher.string()};
+    };
+    write_file(folder / "PILOT.DAT", "NONE\r\n");
+    run = ChildProcess("/bin/sh", in_caller("- --record carried.txt --frame-hashes carried.hashes"), environment)
+              .finish("run 20\ntype bob\nkey ENTER\nrun 20\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(fs::exists(folder / "BOB.PLT"));
+    write_file(folder / "PILOT.DAT", "ACE   \r\n");
+    const auto before = player_files();
+    const fs::path temporary = home.path() / "tmp";
+    fs::create_directories(temporary);
+    std::vector<std::string> replay_environment = environment;
+    replay_environment.push_back("TMPDIR=" + temporary.string());
+    run = ChildProcess("/bin/sh", in_caller("carried.txt --check carried.hashes"), replay_environment).finish();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+    EXPECT_TRUE(player_files() == before);
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // An installed icon read back as 0xAARRGGBB pixels, with its size.
