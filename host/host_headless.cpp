@@ -128,7 +128,7 @@ HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream
     if (options_.script_header) take_header();
     header_done_ = true;
     check_files_whole();
-    if (!carried_.empty() && options_.enter_folder) {
+    if (options_.enter_folder) {
         const std::string error = options_.enter_folder(carried_);
         if (!error.empty()) {
             err_ << error << '\n' << std::flush;

@@ -301,7 +301,7 @@ std::vector<std::uint8_t> rgba_of(const std::filesystem::path& path) {
 struct WatchedReplay {
     VirtualDesktop desktop;
     // The recording predates recordings that carry their folder: it
-    // replays in the current folder, a fresh game folder.
+    // replays in a copy of the current folder, a fresh game folder.
     GameFolder folder;
     test::ScratchFolder out;
     const std::filesystem::path recording = test::recordings_dir / "campaign_briefing_and_launch.txt";
@@ -326,6 +326,7 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     WatchedReplay replay;
     ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
+    const std::map<std::string, std::string> files_before = game_files(replay.folder.path());
     ChildProcess game = replay.start(replay.hashes);
     const std::string window = replay.desktop.wait_for_title(is_replay_title);
     ASSERT_FALSE(window.empty()) << "no replay window";
@@ -367,6 +368,11 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     const RunResult r = game.finish({}, std::chrono::seconds(60));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(replay.drawn), read_file(replay.hashes));
+    // The replay launched a mission in a copy: the folder it was started in
+    // holds only the screenshot more.
+    std::map<std::string, std::string> files_after = game_files(replay.folder.path());
+    EXPECT_EQ(files_after.erase("shot-0001.png"), 1u);
+    EXPECT_TRUE(files_after == files_before) << "watching the replay changed the game folder";
 }
 
 TEST(ReplayWindow, EscapeEndsAReplayEarlyAndThatIsNoDifference) {
