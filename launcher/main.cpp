@@ -98,6 +98,7 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     window.fullscreen = o.fullscreen;
     window.window_scale = o.window_scale;
     window.integer_scaling = o.integer_scaling;
+    window.hires = o.hires;
     window.fps = o.fps;
     window.pause_without_focus = o.pause_without_focus;
     window.mouse_speed = o.mouse_speed;
