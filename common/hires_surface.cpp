@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fill_run.h"
 #include "rounding.h"
 
 namespace vx {
@@ -124,25 +125,52 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
 
     const auto c = static_cast<std::uint8_t>(colour);
     const long long w = width_;
-    for (long long u = first; u <= last; ++u) {
-        const long long centred = round_even(v1 + (static_cast<double>(u) - u1) * slope - half);
-        const long long top = std::max<long long>(centred, v_lo);
-        const long long bottom = std::min<long long>(centred + n - 1, v_hi);
-        if (top > bottom) continue;
-        if (x_major) {
-            std::uint8_t* p = pixels_.data() + top * w + u;
-            for (long long v = top; v <= bottom; ++v, p += w)
-                if (solid || dash_set(u, v)) *p = c;
-        } else {
-            std::uint8_t* p = pixels_.data() + u * w;
-            if (solid) {
-                std::memset(p + top, c, static_cast<std::size_t>(bottom - top + 1));
-            } else {
-                for (long long v = top; v <= bottom; ++v)
-                    if (dash_set(v, u)) p[v] = c;
+    if (first > last) return;
+    // The top of the N pixels across the line at step u.
+    const double at_first = v1 + (static_cast<double>(first) - u1) * slope - half;
+    auto centred = [&](long long u) { return round_even(at_first + static_cast<double>(u - first) * slope); };
+    if (!solid) {
+        for (long long u = first; u <= last; ++u) {
+            const long long top = centred(u);
+            for (long long v = std::max(top, v_lo); v <= std::min(top + n - 1, v_hi); ++v) {
+                const long long x = x_major ? u : v, y = x_major ? v : u;
+                if (dash_set(x, y)) pixels_[static_cast<std::size_t>(y * w + x)] = c;
             }
         }
+        return;
     }
+    // The steps with the same top are one run: on each of the N rows along
+    // the line, or N pixels on each row down it. Each run ends where the
+    // centre crosses the next half pixel, found directly rather than step
+    // by step.
+    auto run = [&](long long from, long long to, long long top) {
+        const long long low = std::max(top, v_lo), high = std::min(top + n - 1, v_hi);
+        if (low > high) return;
+        if (x_major) {
+            const auto count = static_cast<std::size_t>(to - from + 1);
+            for (long long v = low; v <= high; ++v)
+                fill_run(&pixels_[static_cast<std::size_t>(v * w + from)], c, count);
+        } else {
+            const auto count = static_cast<std::size_t>(high - low + 1);
+            std::uint8_t* p = &pixels_[static_cast<std::size_t>(from * w + low)];
+            for (long long u = from; u <= to; ++u, p += w) fill_run(p, c, count);
+        }
+    };
+    const long long top_first = centred(first), top_last = centred(last);
+    const long long step = top_last > top_first ? 1 : -1;
+    // Steps from one half pixel to the next (none when the top never changes).
+    const double per_pixel = top_first == top_last ? 0.0 : 1.0 / std::fabs(slope);
+    long long from = first;
+    for (long long top = top_first; top != top_last && from <= last; top += step) {
+        // The last step before the half pixel between top and top + step
+        // (at a step exactly on it, either side).
+        const double edge = static_cast<double>(top) + 0.5 * static_cast<double>(step);
+        const double steps = (edge - at_first) * static_cast<double>(step) * per_pixel;
+        const long long to = std::min<long long>(first + round_even(steps - 0.5), last);
+        if (to >= from) run(from, to, top);
+        from = std::max(from, to + 1);
+    }
+    if (from <= last) run(from, last, top_last);
 }
 
 void HiresSurface::scroll_up(int rows) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "fill_run.h"
 #include "font.h"
 #include "hires_surface.h"
 #include "number_text.h"
@@ -22,27 +23,6 @@ constexpr int max_arc_steps = 1 << 16;
 
 // Largest count of one path command, so that moves never overflow.
 constexpr long long max_path_count = round_limit;
-
-// Sets `count` bytes from p to c. The runs of flat lines are mostly short,
-// where a call of memset costs more than the stores: up to 16 bytes are two
-// overlapping stores of a size that fits.
-inline void fill_run(std::uint8_t* p, std::uint8_t c, std::size_t count) {
-    if (count > 16) {
-        std::memset(p, c, count);
-        return;
-    }
-    auto store = [p, c, count](auto unit) {
-        using Unit = decltype(unit);
-        const Unit every_byte_1 = static_cast<Unit>(static_cast<Unit>(~Unit{0}) / 0xFF);  // 0x0101...
-        const Unit pattern = static_cast<Unit>(every_byte_1 * c);
-        std::memcpy(p, &pattern, sizeof(Unit));
-        std::memcpy(p + count - sizeof(Unit), &pattern, sizeof(Unit));
-    };
-    if (count >= 8) store(std::uint64_t{});
-    else if (count >= 4) store(std::uint32_t{});
-    else if (count >= 2) store(std::uint16_t{});
-    else if (count == 1) *p = c;
-}
 
 long long clamp_coordinate(long long v) { return std::clamp<long long>(v, -round_limit, round_limit); }
 
