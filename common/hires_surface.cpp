@@ -147,13 +147,11 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
         const long long low = std::max(top, v_lo), high = std::min(top + n - 1, v_hi);
         if (low > high) return;
         if (x_major) {
-            const auto count = static_cast<std::size_t>(to - from + 1);
-            for (long long v = low; v <= high; ++v)
-                fill_run(&pixels_[static_cast<std::size_t>(v * w + from)], c, count);
+            fill_rows(&pixels_[static_cast<std::size_t>(low * w + from)], w, high - low + 1, c,
+                      static_cast<std::size_t>(to - from + 1));
         } else {
-            const auto count = static_cast<std::size_t>(high - low + 1);
-            std::uint8_t* p = &pixels_[static_cast<std::size_t>(from * w + low)];
-            for (long long u = from; u <= to; ++u, p += w) fill_run(p, c, count);
+            fill_rows(&pixels_[static_cast<std::size_t>(from * w + low)], w, to - from + 1, c,
+                      static_cast<std::size_t>(high - low + 1));
         }
     };
     const long long top_first = centred(first), top_last = centred(last);
