@@ -143,32 +143,44 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     // the line, or N pixels on each row down it. Each run ends where the
     // centre crosses the next half pixel, found directly rather than step
     // by step.
-    auto run = [&](long long from, long long to, long long top) {
-        const long long low = std::max(top, v_lo), high = std::min(top + n - 1, v_hi);
-        if (low > high) return;
-        if (x_major) {
-            fill_rows(&pixels_[static_cast<std::size_t>(low * w + from)], w, high - low + 1, c,
-                      static_cast<std::size_t>(to - from + 1));
-        } else {
-            fill_rows(&pixels_[static_cast<std::size_t>(from * w + low)], w, to - from + 1, c,
-                      static_cast<std::size_t>(high - low + 1));
-        }
-    };
     const long long top_first = centred(first), top_last = centred(last);
     const long long step = top_last > top_first ? 1 : -1;
     // Steps from one half pixel to the next (none when the top never changes).
     const double per_pixel = top_first == top_last ? 0.0 : 1.0 / std::fabs(slope);
-    long long from = first;
-    for (long long top = top_first; top != top_last && from <= last; top += step) {
-        // The last step before the half pixel between top and top + step
-        // (at a step exactly on it, either side).
-        const double edge = static_cast<double>(top) + 0.5 * static_cast<double>(step);
-        const double steps = (edge - at_first) * static_cast<double>(step) * per_pixel;
-        const long long to = std::min<long long>(first + round_even(steps - 0.5), last);
-        if (to >= from) run(from, to, top);
-        from = std::max(from, to + 1);
+    const double first_edge = (static_cast<double>(top_first) + 0.5 * static_cast<double>(step) - at_first) *
+                              static_cast<double>(step) * per_pixel;
+    auto walk = [&](auto fill) {
+        long long from = first;
+        double edge = first_edge - 0.5;
+        for (long long top = top_first; top != top_last && from <= last; top += step, edge += per_pixel) {
+            // The last step before the half pixel between top and top + step
+            // (at a step exactly on it, either side).
+            const long long to = std::min<long long>(first + round_even(edge), last);
+            if (to >= from) fill(from, to, top);
+            from = std::max(from, to + 1);
+        }
+        if (from <= last) fill(from, last, top_last);
+    };
+    // The tops run from top_first to top_last: when both runs are inside the
+    // viewport, every one is.
+    const bool inside = std::min(top_first, top_last) >= v_lo && std::max(top_first, top_last) + n - 1 <= v_hi;
+    std::uint8_t* const p = pixels_.data();
+    if (inside && x_major) {
+        walk([&](long long from, long long to, long long top) {
+            fill_rows(p + top * w + from, w, n, c, static_cast<std::size_t>(to - from + 1));
+        });
+    } else if (inside) {
+        walk([&](long long from, long long to, long long top) {
+            fill_rows(p + from * w + top, w, to - from + 1, c, static_cast<std::size_t>(n));
+        });
+    } else {
+        walk([&](long long from, long long to, long long top) {
+            const long long low = std::max(top, v_lo), high = std::min(top + n - 1, v_hi);
+            if (low > high) return;
+            if (x_major) fill_rows(p + low * w + from, w, high - low + 1, c, static_cast<std::size_t>(to - from + 1));
+            else fill_rows(p + from * w + low, w, to - from + 1, c, static_cast<std::size_t>(high - low + 1));
+        });
     }
-    if (from <= last) run(from, last, top_last);
 }
 
 void HiresSurface::scroll_up(int rows) {
