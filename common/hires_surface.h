@@ -17,7 +17,7 @@ namespace vx {
 
 class HiresSurface {
 public:
-    // Largest factors: 2560 x 1920 in either mode.
+    // Largest factors: 2560 pixels wide in either mode.
     static constexpr int max_factor_high = 4;
     static constexpr int max_factor_low = 8;
 
@@ -61,7 +61,7 @@ public:
     void copy_into(PixelBlock& block, int left, int top) const;
     // A pasted block: its fine picture where the copy holds one at this
     // factor, else the surface's pixels as blocks. x1..x2, y1..y2 is the part
-    // the surface wrote, at/ay the block's top-left pixel.
+    // the surface wrote, (at_x, at_y) the block's top-left pixel.
     void paste(const PixelBlock& block, int at_x, int at_y, int x1, int y1, int x2, int y2, int flip, int bits);
 
 private:
