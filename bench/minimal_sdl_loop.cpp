@@ -11,14 +11,15 @@
 #include "present.h"
 #include "window_picture.h"
 
-MinimalSdlLoop::MinimalSdlLoop(const vx::Surface& frame, bool fullscreen, bool vsync)
-    : width_(frame.width()),
-      height_(frame.height()),
-      argb_(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height())) {
+MinimalSdlLoop::MinimalSdlLoop(const vx::IndexedPicture& frame, bool fullscreen, bool vsync, int window_scale)
+    : width_(frame.width),
+      height_(frame.height),
+      argb_(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)) {
     vx::convert_frame(frame, argb_.data(), width_);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
     SDL_Rect desktop{};
-    const int scale = SDL_GetDisplayUsableBounds(0, &desktop) == 0 ? vx::default_window_scale(desktop.w, desktop.h) : 1;
+    int scale = SDL_GetDisplayUsableBounds(0, &desktop) == 0 ? vx::default_window_scale(desktop.w, desktop.h) : 1;
+    if (window_scale > 0) scale = window_scale;
     window_ =
         SDL_CreateWindow("minimal SDL loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * vx::plane_width,
                          scale * vx::plane_height, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -66,7 +67,7 @@ bool MinimalSdlLoop::take_events() {
 
 int run_minimal_sdl_loop(vx::ScreenMode mode, double rate) {
     try {
-        MinimalSdlLoop loop(game_frame(mode), false, true);
+        MinimalSdlLoop loop(vx::picture_of(game_frame(mode)), false, true);
         using Clock = std::chrono::steady_clock;
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / rate));
         auto deadline = Clock::now();

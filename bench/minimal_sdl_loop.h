@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "surface.h"
+#include "picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -15,9 +15,10 @@ struct SDL_Texture;
 
 class MinimalSdlLoop {
 public:
-    // A window of the size the game's window starts with (or full screen),
+    // A window of the size the game's window starts with, or of
+    // window_scale x 640 by window_scale x 480 when given (or full screen),
     // vsync when asked. Throws std::runtime_error without a display.
-    MinimalSdlLoop(const vx::Surface& frame, bool fullscreen, bool vsync);
+    MinimalSdlLoop(const vx::IndexedPicture& frame, bool fullscreen, bool vsync, int window_scale = 0);
     ~MinimalSdlLoop();
     MinimalSdlLoop(const MinimalSdlLoop&) = delete;
     MinimalSdlLoop& operator=(const MinimalSdlLoop&) = delete;

@@ -5,7 +5,10 @@
 // upload, one nearest-neighbour pass) presenting the same frame into a
 // window of the same size. Both at the size the window starts with on a
 // 1920 x 1080 desktop (1280 x 960) and in full screen, 1920 x 1080; both
-// without vsync, so that each present is timed alone.
+// without vsync, so that each present is timed alone. And the hi-res
+// picture of the fight (--hires) in a window of 1920 x 1440 (three times the
+// combat view), beside the minimal loop presenting that picture into a
+// window of the same size.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -17,7 +20,9 @@
 #include <thread>
 #include <utility>
 
+#include "bench_folders.h"
 #include "bench_skip.h"
+#include "combat.h"
 #include "game_frames.h"
 #include "host_window.h"
 #include "minimal_sdl_loop.h"
@@ -25,27 +30,27 @@
 
 namespace {
 
-// The window's size: the one it starts with on the desktop, or the whole
-// desktop in full screen.
-bool window_as_asked(SDL_Window* window, bool fullscreen) {
+// The window's size: the one it starts with on the desktop (or `scale`
+// times the plane), or the whole desktop in full screen.
+bool window_as_asked(SDL_Window* window, bool fullscreen, int scale = 2) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(window), &width, &height);
     return fullscreen ? width == desktop_width && height == desktop_height
-                      : width == 2 * vx::plane_width && height == 2 * vx::plane_height;
+                      : width == scale * vx::plane_width && height == scale * vx::plane_height;
 }
 
 // Presents until the window has its size (the X server takes a moment to
 // map it and to make it full screen), and a few more, so that every texture
 // is made before the timing starts; an empty text when that came, else why
 // not.
-std::string warm_up(SDL_Window* window, bool fullscreen, const std::function<void()>& present) {
+std::string warm_up(SDL_Window* window, bool fullscreen, const std::function<void()>& present, int scale = 2) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!window_as_asked(window, fullscreen) && std::chrono::steady_clock::now() < until) {
+    while (!window_as_asked(window, fullscreen, scale) && std::chrono::steady_clock::now() < until) {
         present();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (int i = 0; i < 10; ++i) present();
-    if (window_as_asked(window, fullscreen)) return {};
+    if (window_as_asked(window, fullscreen, scale)) return {};
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(window), &width, &height);
     return "the window is " + std::to_string(width) + " x " + std::to_string(height);
@@ -100,7 +105,7 @@ void present_minimal_loop(benchmark::State& state, vx::ScreenMode mode, bool ful
     if (!VirtualDisplay::get(why_not)) return skip_benchmark(state, why_not);
     std::optional<MinimalSdlLoop> loop;
     try {
-        loop.emplace(game_frame(mode), fullscreen, false);
+        loop.emplace(vx::picture_of(game_frame(mode)), fullscreen, false);
     } catch (const std::runtime_error& error) {
         return skip_benchmark(state, error.what());
     }
@@ -108,6 +113,74 @@ void present_minimal_loop(benchmark::State& state, vx::ScreenMode mode, bool ful
         loop->take_events();
         loop->present();
     });
+    if (!why_not.empty()) return skip_benchmark(state, why_not);
+    for (auto _ : state) {
+        loop->take_events();
+        loop->present();
+    }
+    state.SetLabel(renderer_label(loop->window()));
+}
+
+// The size of the hi-res benchmarks: three times the combat view.
+constexpr int hires_scale = 3;
+
+// The window host with --hires in a window of 1920 x 1440, the fight drawn
+// through it from combat's start-up on; then, as above, one boundary with a
+// changed picture after another.
+void present_window_hires(benchmark::State& state) {
+    std::string why_not;
+    if (!VirtualDisplay::get(why_not)) return skip_benchmark(state, why_not);
+    vx::WindowOptions options;
+    options.fps = 0;
+    options.sound = false;
+    options.pause_without_focus = false;
+    options.window_scale = hires_scale;
+    options.hires = true;
+    BenchCombatFolder folder(worst_case_mission);
+    std::optional<vx::WindowHost> host;
+    try {
+        host.emplace(options);
+    } catch (const std::runtime_error& error) {
+        return skip_benchmark(state, error.what());
+    }
+    vx::CombatProgram combat(*host);
+    why_not = warm_up(
+        host->window(), false, [&] { host->frame_boundary(); }, hires_scale);
+    if (!why_not.empty()) return skip_benchmark(state, why_not);
+    combat.start_up();
+    for (int frame = 0; frame < 3; ++frame) {
+        set_worst_case_fight(combat.world);
+        combat.run_frame();
+    }
+    const vx::HiresSurface* hires = host->surface().mirror();
+    if (!hires || hires->width() != hires_scale * vx::plane_width)
+        return skip_benchmark(state, "the hi-res picture is not 1920 x 1440");
+    int colour = 0;
+    for (auto _ : state) {
+        colour ^= 1;
+        host->surface().plot_pixel(0, 0, static_cast<float>(colour));
+        host->frame_boundary();
+    }
+    state.SetLabel(renderer_label(host->window()));
+}
+
+void present_minimal_loop_hires(benchmark::State& state) {
+    std::string why_not;
+    if (!VirtualDisplay::get(why_not)) return skip_benchmark(state, why_not);
+    const HiresFrame frame = hires_fight_frame(hires_scale);
+    std::optional<MinimalSdlLoop> loop;
+    try {
+        loop.emplace(frame.picture(), false, false, hires_scale);
+    } catch (const std::runtime_error& error) {
+        return skip_benchmark(state, error.what());
+    }
+    why_not = warm_up(
+        loop->window(), false,
+        [&] {
+            loop->take_events();
+            loop->present();
+        },
+        hires_scale);
     if (!why_not.empty()) return skip_benchmark(state, why_not);
     for (auto _ : state) {
         loop->take_events();
@@ -138,6 +211,12 @@ const bool registered = [] {
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
     }
+    using Hires = void (*)(benchmark::State&);
+    const std::pair<const char*, Hires> hires_functions[] = {
+        {"present_window_hires/640x480x3/1920x1440", present_window_hires},
+        {"present_minimal_loop/1920x1440", present_minimal_loop_hires}};
+    for (const auto& [name, function] : hires_functions)
+        benchmark::RegisterBenchmark(name, function)->UseRealTime()->Unit(benchmark::kMillisecond);
     return true;
 }();
 

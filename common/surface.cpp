@@ -5,7 +5,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "fill_run.h"
 #include "font.h"
+#include "hires_surface.h"
 #include "number_text.h"
 #include "rounding.h"
 
@@ -21,27 +23,6 @@ constexpr int max_arc_steps = 1 << 16;
 
 // Largest count of one path command, so that moves never overflow.
 constexpr long long max_path_count = round_limit;
-
-// Sets `count` bytes from p to c. The runs of flat lines are mostly short,
-// where a call of memset costs more than the stores: up to 16 bytes are two
-// overlapping stores of a size that fits.
-inline void fill_run(std::uint8_t* p, std::uint8_t c, std::size_t count) {
-    if (count > 16) {
-        std::memset(p, c, count);
-        return;
-    }
-    auto store = [p, c, count](auto unit) {
-        using Unit = decltype(unit);
-        const Unit every_byte_1 = static_cast<Unit>(static_cast<Unit>(~Unit{0}) / 0xFF);  // 0x0101...
-        const Unit pattern = static_cast<Unit>(every_byte_1 * c);
-        std::memcpy(p, &pattern, sizeof(Unit));
-        std::memcpy(p + count - sizeof(Unit), &pattern, sizeof(Unit));
-    };
-    if (count >= 8) store(std::uint64_t{});
-    else if (count >= 4) store(std::uint32_t{});
-    else if (count >= 2) store(std::uint16_t{});
-    else if (count == 1) *p = c;
-}
 
 long long clamp_coordinate(long long v) { return std::clamp<long long>(v, -round_limit, round_limit); }
 
@@ -74,6 +55,7 @@ void Surface::set_mode(ScreenMode mode) {
     world_x2_ = 1;
     world_y2_ = 1;
     reset_viewport();
+    if (mirror_.to) mirror_.to->mode_changed();
 }
 
 // --- coordinates and colours
@@ -239,6 +221,7 @@ void Surface::clear_surface() {
     ++changes_;
     if (view_x1_ <= view_x2_) {
         for (int y = view_y1_; y <= view_y2_; ++y) span(view_x1_, view_x2_, y, 0);
+        if (mirror_.to) mirror_.to->fill_blocks(view_x1_, view_y1_, view_x2_, view_y2_, 0);
     }
     cursor_row_ = 1;
     cursor_column_ = 1;
@@ -249,6 +232,8 @@ void Surface::draw_line(float x1, float y1, float x2, float y2, float colour, st
     current_colour_ = to_colour(colour);
     const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
     line_pixels(a.x, a.y, b.x, b.y, current_colour_, pattern);
+    if (mirror_.to)
+        mirror_.to->line(map_x(x1), map_y(y1), map_x(x2), map_y(y2), a.x, a.y, b.x, b.y, current_colour_, pattern);
     current_x_ = x2;
     current_y_ = y2;
 }
@@ -264,6 +249,12 @@ void Surface::draw_box(float x1, float y1, float x2, float y2, float colour) {
     span(a.x, b.x, b.y, current_colour_);
     column(a.x, a.y, b.y, current_colour_);
     column(b.x, a.y, b.y, current_colour_);
+    if (mirror_.to) {
+        mirror_.to->fill_blocks(a.x, a.y, b.x, a.y, current_colour_);
+        mirror_.to->fill_blocks(a.x, b.y, b.x, b.y, current_colour_);
+        mirror_.to->fill_blocks(a.x, a.y, a.x, b.y, current_colour_);
+        mirror_.to->fill_blocks(b.x, a.y, b.x, b.y, current_colour_);
+    }
     current_x_ = x2;
     current_y_ = y2;
 }
@@ -282,6 +273,7 @@ void Surface::fill_box(float x1, float y1, float x2, float y2, float colour) {
         const auto count = static_cast<std::size_t>(right - left + 1);
         std::uint8_t* p = pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left;
         for (int y = top; y <= bottom; ++y, p += width_) fill_run(p, c, count);
+        if (mirror_.to) mirror_.to->fill_blocks(left, top, right, bottom, current_colour_);
     }
     current_x_ = x2;
     current_y_ = y2;
@@ -292,6 +284,7 @@ void Surface::plot_pixel(float x, float y, float colour) {
     current_colour_ = to_colour(colour);
     const Point p = to_pixel(x, y);
     put(p.x, p.y, current_colour_);
+    if (mirror_.to) mirror_.to->fill_blocks(p.x, p.y, p.x, p.y, current_colour_);
     current_x_ = x;
     current_y_ = y;
 }
@@ -335,6 +328,7 @@ void Surface::draw_arc(float cx, float cy, float radius, float colour, float sta
     const double turn_cos = std::cos(sweep / steps), turn_sin = std::sin(sweep / steps);
     double c = std::cos(from), s = std::sin(from);
     Point previous{round_even(pcx + rx * c), round_even(pcy - ry * s)};
+    double exact_x = pcx + rx * c, exact_y = pcy - ry * s;  // the hi-res picture's chain
     for (int j = 1; j <= steps; ++j) {
         if (j == steps) {
             c = std::cos(from + sweep);
@@ -345,6 +339,13 @@ void Surface::draw_arc(float cx, float cy, float radius, float colour, float sta
             c = turned;
         }
         const Point next{round_even(pcx + rx * c), round_even(pcy - ry * s)};
+        if (mirror_.to) {
+            const double to_x = pcx + rx * c, to_y = pcy - ry * s;
+            mirror_.to->line(exact_x, exact_y, to_x, to_y, previous.x, previous.y, next.x, next.y, current_colour_,
+                             0xFFFF);
+            exact_x = to_x;
+            exact_y = to_y;
+        }
         if (next.x == previous.x && next.y == previous.y && j < steps) continue;
         line_pixels(previous.x, previous.y, next.x, next.y, current_colour_, 0xFFFF);
         previous = next;
@@ -355,6 +356,8 @@ void Surface::draw_path(std::string_view commands) {
     ++changes_;
     const Point start = to_pixel(current_x_, current_y_);
     long long x = start.x, y = start.y;
+    // The exact point, for the hi-res picture.
+    double exact_x = map_x(current_x_), exact_y = map_y(current_y_);
     std::size_t i = 0;
     while (i < commands.size()) {
         char c = commands[i++];
@@ -407,6 +410,13 @@ void Surface::draw_path(std::string_view commands) {
             line_pixels(static_cast<int>(x), static_cast<int>(y), static_cast<int>(nx), static_cast<int>(ny),
                         current_colour_, 0xFFFF);
         }
+        const double to_x = exact_x + static_cast<double>(mx * count), to_y = exact_y + static_cast<double>(my * count);
+        if (draw && mirror_.to) {
+            mirror_.to->line(exact_x, exact_y, to_x, to_y, static_cast<int>(x), static_cast<int>(y),
+                             static_cast<int>(nx), static_cast<int>(ny), current_colour_, 0xFFFF);
+        }
+        exact_x = to_x;
+        exact_y = to_y;
         x = nx;
         y = ny;
     }
@@ -448,6 +458,12 @@ void Surface::draw_glyph(int row, int column, unsigned char code) {
     for (int r = 0; r < h; ++r, p += width_) {
         for (int bit = 0; bit < 8; ++bit) p[bit] = (glyph[r] >> (7 - bit)) & 1 ? 15 : 0;
     }
+    if (mirror_.to) mirror_.to->blocks_from_surface((column - 1) * 8, (row - 1) * h, column * 8 - 1, row * h - 1);
+}
+
+void Surface::scroll_text() {
+    scroll_up(pixels_, width_, cell_height());
+    if (mirror_.to) mirror_.to->scroll_up(cell_height());
 }
 
 // Text cells lie on the grid of the whole screen; the viewport and the world
@@ -457,7 +473,7 @@ void Surface::print_text(std::string_view text, bool line_end) {
     for (const char ch : text) {
         if (cursor_column_ > text_columns()) {  // wraps to the next row
             cursor_column_ = 1;
-            if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height());
+            if (cursor_row_ == text_rows()) scroll_text();
             else ++cursor_row_;
         }
         draw_glyph(cursor_row_, cursor_column_, static_cast<unsigned char>(ch));
@@ -465,7 +481,7 @@ void Surface::print_text(std::string_view text, bool line_end) {
     }
     if (line_end) {
         cursor_column_ = 1;
-        if (cursor_row_ == text_rows()) scroll_up(pixels_, width_, cell_height());
+        if (cursor_row_ == text_rows()) scroll_text();
         else ++cursor_row_;
     }
 }
@@ -537,6 +553,7 @@ PixelBlock Surface::copy_block(float x1, float y1, float x2, float y2) const {
             &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(from)],
             static_cast<std::size_t>(to - from + 1));
     }
+    if (mirror_.to) mirror_.to->copy_into(block, left, top);
     return block;
 }
 
@@ -560,6 +577,10 @@ void Surface::paste_block(float x, float y, const PixelBlock& block, PasteMode m
         for (long long px = left; px <= right; ++px) {
             to[px] = static_cast<std::uint8_t>((from[px - at.x] ^ flip) & bits);
         }
+    }
+    if (mirror_.to && top <= bottom && left <= right) {
+        mirror_.to->paste(block, at.x, at.y, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                          static_cast<int>(bottom), flip, bits);
     }
 }
 

@@ -11,6 +11,8 @@
 
 namespace vx {
 
+class HiresSurface;
+
 enum class ScreenMode {
     low,  // 320 x 200, 256 colours, 40 x 25 text cells of 8 x 8
     high,  // 640 x 480, 16 colours, 80 x 30 text cells of 8 x 16
@@ -33,6 +35,10 @@ struct PixelBlock {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // row by row
+    // The same rectangle in a hi-res picture at fine_factor times the size
+    // (empty without one), so that pasting it back keeps its fine detail.
+    int fine_factor = 0;
+    std::vector<std::uint8_t> fine;
 };
 
 enum class PasteMode {
@@ -121,7 +127,13 @@ public:
     // palette: while it stands still, the picture is the same.
     std::uint64_t changes() const { return changes_; }
 
+    // The hi-res picture that mirrors every drawing operation, null when
+    // there is none (a HiresSurface attaches itself).
+    const HiresSurface* mirror() const { return mirror_.to; }
+
 private:
+    friend class HiresSurface;
+
     struct Point {
         int x, y;
     };
@@ -135,8 +147,18 @@ private:
     void column(int x, int y1, int y2, int colour);
     void line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void draw_glyph(int row, int column, unsigned char code);
+    // The text moves up one row; the last row comes in blank.
+    void scroll_text();
 
     std::uint64_t changes_ = 0;
+    // A copy of the surface has no mirror; an assigned one keeps its own.
+    struct MirrorLink {
+        HiresSurface* to = nullptr;
+        MirrorLink() = default;
+        MirrorLink(const MirrorLink&) {}
+        MirrorLink& operator=(const MirrorLink&) { return *this; }
+    };
+    MirrorLink mirror_;
     ScreenMode mode_ = ScreenMode::high;
     int width_ = 640;
     int height_ = 480;

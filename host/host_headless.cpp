@@ -128,7 +128,7 @@ HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream
     if (options_.script_header) take_header();
     header_done_ = true;
     check_files_whole();
-    if (options_.enter_folder) {
+    if (!carried_.empty() && options_.enter_folder) {
         const std::string error = options_.enter_folder(carried_);
         if (!error.empty()) {
             err_ << error << '\n' << std::flush;
@@ -536,13 +536,35 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              h.carried_.sounds[name] = hash;
              return false;
          }},
+        {"hires",
+         {{"N",
+           "mirror the drawing on a picture N times the surface's size (at most 4 times 640 x 480), from the "
+           "start when given at the top of a script file, else from here on, rebuilt from the surface"}},
+         1,
+         1,
+         ScriptSetup::allowed,
+         [](HeadlessHost& h, Line l) {
+             const int n = l.integer(1, 1, HiresSurface::max_factor_low);
+             h.mirror_hires(n, n);
+             return false;
+         }},
         {"screenshot",
-         {{"NAME", "the surface with its palette as a PNG in the --out folder"}},
+         {{"NAME", "the surface with its palette as a PNG in the --out folder"},
+          {"NAME hires N", "the hi-res picture instead, which `hires N` must have started"}},
          1,
-         1,
+         3,
          ScriptSetup::never,
          [](HeadlessHost& h, Line l) {
-             const std::string error = write_surface_png(h.out_path(l.word(1)), h.surface_);
+             if (l.arguments() == 2 || (l.arguments() == 3 && l.word(2) != "hires")) l.wrong_count();
+             IndexedPicture picture = picture_of(h.surface_);
+             if (l.arguments() == 3) {
+                 const int n = l.integer(3, 1, HiresSurface::max_factor_low);
+                 if (!h.hires() || h.hires()->factor() != n)
+                     l.fail("screenshot: no hi-res picture at " + std::to_string(n) + " (give `hires " +
+                            std::to_string(n) + "` first)");
+                 picture = picture_of(*h.hires());
+             }
+             const std::string error = write_picture_png(h.out_path(l.word(1)), picture);
              if (!error.empty()) l.fail("screenshot: " + error);
              return false;
          }},

@@ -69,11 +69,11 @@ struct HeadlessOptions {
     // A frame-hash file the run's frames must match (--check): the run stops
     // with status 2 at the first boundary that differs.
     std::istream* check = nullptr;
-    // Called before the system starts with the game folder the script's
-    // setup lines carry (empty for a script that carries none), to make the
-    // folder the run goes on in; returns an error text (status 2), empty
-    // when the folder is ready. Without it the carried files are checked
-    // and left alone, and the run stays in the current folder.
+    // Called before the system starts when the script's setup lines carry a
+    // game folder, to make the folder the replay runs in; returns an error
+    // text (status 2), empty when the folder is ready. Without it the
+    // carried files are checked and left alone, and the run stays in the
+    // current folder.
     std::function<std::string(const RecordedFolder&)> enter_folder = nullptr;
     // Shows the run to a player as it goes; none when null.
     HeadlessView* view = nullptr;

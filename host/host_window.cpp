@@ -254,6 +254,7 @@ WindowHost::WindowHost(WindowOptions options)
     if (options_.fps > 0) unpaced_frame_ = std::chrono::nanoseconds(1000000000 / options_.fps);
     frame_deadline_ = pad_moved_ = std::chrono::steady_clock::now();
     clock_ = game_clock_ticks();
+    fit_hires();
     start_session();
 }
 
@@ -261,7 +262,7 @@ WindowHost::~WindowHost() {
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
     mixer_.reset();
     close_joystick();
-    for (SDL_Texture* t : {texture_low_, texture_high_, prescaled_})
+    for (SDL_Texture* t : {texture_low_, texture_high_, prescaled_, texture_hires_})
         if (t) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -339,12 +340,15 @@ bool WindowHost::picture_changed() const {
     if (pointer_shown_ != presented_.pointer_shown) return true;
     if (pointer_shown_ && (pointer_.x != presented_.pointer.x || pointer_.y != presented_.pointer.y)) return true;
     if (surface_.changes() == presented_.changes) return false;
+    // The hi-res picture may change where the surface's pixels stay the same.
+    if (hires()) return true;
     const std::size_t size = static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height());
     return surface_.mode() != presented_.mode || surface_.palette() != presented_.palette ||
            presented_.pixels.size() != size || std::memcmp(surface_.pixels(), presented_.pixels.data(), size) != 0;
 }
 
 void WindowHost::present() {
+    if (window_needs_present_) fit_hires();
     draw_frame();
     SDL_RenderPresent(renderer_);
     ++presents_;
@@ -370,7 +374,8 @@ WindowHost::Frame WindowHost::read_frame(bool two_steps) {
 PictureLayout WindowHost::layout() const {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    return picture_layout(width, height, surface_.width(), surface_.height(), options_.integer_scaling);
+    const IndexedPicture picture = shown_picture(surface_);
+    return picture_layout(width, height, picture.width, picture.height, options_.integer_scaling);
 }
 
 // The surface through the palette into the texture of its size, with the
@@ -378,18 +383,30 @@ PictureLayout WindowHost::layout() const {
 // where the picture's place is no whole multiple, linear from there. Where
 // it is one, the nearest step goes straight to the window: one pass.
 void WindowHost::draw_frame(bool two_steps_always) {
-    const Surface& s = surface_;
-    SDL_Texture* texture = s.mode() == ScreenMode::low ? texture_low_ : texture_high_;
+    const IndexedPicture picture = shown_picture(surface_);
+    SDL_Texture* texture = surface_.mode() == ScreenMode::low ? texture_low_ : texture_high_;
+    if (hires()) {
+        if (picture.width != texture_hires_width_ || picture.height != texture_hires_height_) {
+            if (texture_hires_) SDL_DestroyTexture(texture_hires_);
+            texture_hires_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                               picture.width, picture.height);
+            if (texture_hires_) SDL_SetTextureScaleMode(texture_hires_, SDL_ScaleModeNearest);
+            texture_hires_width_ = picture.width;
+            texture_hires_height_ = picture.height;
+        }
+        texture = texture_hires_;
+    }
     void* locked = nullptr;
     int pitch = 0;
     if (texture && SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
-        convert_frame(s, static_cast<std::uint32_t*>(locked), pitch / 4);
-        if (pointer_shown_) draw_pointer(static_cast<std::uint32_t*>(locked), pitch / 4);
+        convert_frame(picture, static_cast<std::uint32_t*>(locked), pitch / 4);
+        if (pointer_shown_)
+            draw_pointer(static_cast<std::uint32_t*>(locked), pitch / 4, picture.width / surface_.width());
         SDL_UnlockTexture(texture);
     }
     const PictureLayout l = layout();
     const SDL_Rect dest{l.dest.x, l.dest.y, l.dest.w, l.dest.h};
-    const int prescaled_width = s.width() * l.prescale_x, prescaled_height = s.height() * l.prescale_y;
+    const int prescaled_width = picture.width * l.prescale_x, prescaled_height = picture.height * l.prescale_y;
     const bool want_two_steps = l.linear || two_steps_always;
     if (want_two_steps && (prescaled_width != prescaled_width_ || prescaled_height != prescaled_height_)) {
         if (prescaled_) SDL_DestroyTexture(prescaled_);
@@ -412,9 +429,10 @@ void WindowHost::draw_frame(bool two_steps_always) {
     else if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &dest);
 }
 
-// The driver's arrow at the pointer, in pixels of the current mode, into the
-// converted picture (the surface itself is left alone).
-void WindowHost::draw_pointer(std::uint32_t* pixels, int pitch_pixels) const {
+// The driver's arrow at the pointer, in pixels of the current mode (each
+// scale x scale in the picture), into the converted picture (the surface
+// itself is left alone).
+void WindowHost::draw_pointer(std::uint32_t* pixels, int pitch_pixels, int scale) const {
     const MouseReading at = plane_pointer_reading(pointer_.x, pointer_.y, 0, surface_);
     const int pixel_x = at.x * surface_.width() / plane_width;
     const int pixel_y = at.y;
@@ -425,7 +443,9 @@ void WindowHost::draw_pointer(std::uint32_t* pixels, int pitch_pixels) const {
             const int x = pixel_x + column;
             const char c = arrow[row][column];
             if (c == ' ' || x >= surface_.width()) continue;
-            pixels[static_cast<std::ptrdiff_t>(y) * pitch_pixels + x] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+            for (int fy = y * scale; fy < (y + 1) * scale; ++fy)
+                for (int fx = x * scale; fx < (x + 1) * scale; ++fx)
+                    pixels[static_cast<std::ptrdiff_t>(fy) * pitch_pixels + fx] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
         }
     }
 }
@@ -447,8 +467,9 @@ void WindowHost::toggle_fullscreen() {
     window_needs_present_ = true;
 }
 
-// The surface at its own size with its palette, into the game folder, as
-// the first shot-NNNN.png whose name is free.
+// The picture the player sees (the hi-res one with that option) at its own
+// size with its palette, into the game folder, as the first shot-NNNN.png
+// whose name is free.
 void WindowHost::write_screenshot() {
     std::string error = "no free screenshot name";
     for (int n = 1; n <= 9999; ++n) {
@@ -456,7 +477,7 @@ void WindowHost::write_screenshot() {
         std::snprintf(name, sizeof name, "shot-%04d.png", n);
         const std::string path = options_.screenshot_folder.empty() ? name : options_.screenshot_folder + "/" + name;
         bool exists = false;
-        error = write_new_surface_png(path, surface_, exists);
+        error = write_new_picture_png(path, shown_picture(surface_), exists);
         if (error.empty()) {
             std::cout << "Screenshot " << path << '\n' << std::flush;
             return;

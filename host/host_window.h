@@ -52,6 +52,9 @@ struct WindowOptions {
     std::optional<int> window_scale;
     std::optional<WindowPlacement> placement;
     bool integer_scaling = false;
+    // Draw a picture at the window's own resolution beside the surface and
+    // present that (hires_window.cpp).
+    bool hires = false;
     // Unpaced combat frames a second at most; 0 for no limit (and no vsync).
     int fps = 35;
     // Hold the program while the window has no focus.
@@ -136,7 +139,9 @@ private:
     bool picture_changed() const;
     void present();
     void draw_frame(bool two_steps = false);
-    void draw_pointer(std::uint32_t* pixels, int pitch_pixels) const;
+    void draw_pointer(std::uint32_t* pixels, int pitch_pixels, int scale) const;
+    // With the hi-res option: the factors that fit the window now.
+    void fit_hires();
     void pump_events();
     void handle_event(const SDL_Event& event);
     void handle_key(const SDL_Event& event);
@@ -174,6 +179,9 @@ private:
     SDL_Texture* texture_low_ = nullptr;
     SDL_Texture* texture_high_ = nullptr;
     SDL_Texture* prescaled_ = nullptr;
+    // The texture of the hi-res picture, made for its size.
+    SDL_Texture* texture_hires_ = nullptr;
+    int texture_hires_width_ = 0, texture_hires_height_ = 0;
     int prescaled_width_ = 0, prescaled_height_ = 0;
 
     unsigned audio_device_ = 0;

@@ -16,23 +16,23 @@ namespace vx {
 
 namespace {
 
-// The surface at its own size as an 8-bit palette picture for libpng.
+// The picture at its own size as an 8-bit palette picture for libpng.
 struct PngPicture {
     png_image image{};
     std::array<std::uint8_t, 256 * 3> colour_map{};
 };
 
-PngPicture png_picture(const Surface& surface) {
+PngPicture png_picture(const IndexedPicture& picture) {
     PngPicture p;
     for (int i = 0; i < 256; ++i) {
-        const Rgb6& c = surface.palette()[static_cast<std::size_t>(i)];
+        const Rgb6& c = (*picture.palette)[static_cast<std::size_t>(i)];
         p.colour_map[static_cast<std::size_t>(3 * i)] = component_8bit(c.r);
         p.colour_map[static_cast<std::size_t>(3 * i + 1)] = component_8bit(c.g);
         p.colour_map[static_cast<std::size_t>(3 * i + 2)] = component_8bit(c.b);
     }
     p.image.version = PNG_IMAGE_VERSION;
-    p.image.width = static_cast<png_uint_32>(surface.width());
-    p.image.height = static_cast<png_uint_32>(surface.height());
+    p.image.width = static_cast<png_uint_32>(picture.width);
+    p.image.height = static_cast<png_uint_32>(picture.height);
     p.image.format = PNG_FORMAT_RGB_COLORMAP;
     p.image.colormap_entries = 256;
     return p;
@@ -46,14 +46,14 @@ std::string png_failure(const std::string& path, PngPicture& p) {
 
 }  // namespace
 
-std::string write_surface_png(const std::string& path, const Surface& surface) {
-    PngPicture p = png_picture(surface);
-    if (!png_image_write_to_file(&p.image, path.c_str(), 0, surface.pixels(), surface.width(), p.colour_map.data()))
+std::string write_picture_png(const std::string& path, const IndexedPicture& picture) {
+    PngPicture p = png_picture(picture);
+    if (!png_image_write_to_file(&p.image, path.c_str(), 0, picture.pixels, picture.width, p.colour_map.data()))
         return png_failure(path, p);
     return {};
 }
 
-std::string write_new_surface_png(const std::string& path, const Surface& surface, bool& exists) {
+std::string write_new_picture_png(const std::string& path, const IndexedPicture& picture, bool& exists) {
     // Created afresh or not at all: an existing name, a link included (even
     // one to nothing), is left alone and never written through.
     exists = false;
@@ -69,9 +69,9 @@ std::string write_new_surface_png(const std::string& path, const Surface& surfac
         ::unlink(path.c_str());
         return message;
     }
-    PngPicture p = png_picture(surface);
+    PngPicture p = png_picture(picture);
     const bool written =
-        png_image_write_to_stdio(&p.image, file, 0, surface.pixels(), surface.width(), p.colour_map.data()) != 0;
+        png_image_write_to_stdio(&p.image, file, 0, picture.pixels, picture.width, p.colour_map.data()) != 0;
     const bool closed = std::fclose(file) == 0;
     if (written && closed) return {};
     const std::string message = written ? path + ": " + std::strerror(errno) : png_failure(path, p);

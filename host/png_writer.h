@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "picture.h"
 #include "rounding.h"
 #include "surface.h"
 
@@ -13,13 +14,16 @@ inline std::uint8_t component_8bit(int component) {
     return static_cast<std::uint8_t>(round_clamped(component * 255.0 / 63.0, 0, 255));
 }
 
-// Writes the visible surface at its own pixel size as an 8-bit palette PNG
-// holding the surface's 256 palette entries. Returns an empty text on
-// success, otherwise what went wrong.
-std::string write_surface_png(const std::string& path, const Surface& surface);
+// Writes the picture at its own pixel size as an 8-bit palette PNG holding
+// its 256 palette entries. Returns an empty text on success, otherwise what
+// went wrong.
+std::string write_picture_png(const std::string& path, const IndexedPicture& picture);
+inline std::string write_surface_png(const std::string& path, const Surface& surface) {
+    return write_picture_png(path, picture_of(surface));
+}
 
 // The same into a file created for it: a path that exists already, a link
 // included, is not touched and sets `exists`.
-std::string write_new_surface_png(const std::string& path, const Surface& surface, bool& exists);
+std::string write_new_picture_png(const std::string& path, const IndexedPicture& picture, bool& exists);
 
 }  // namespace vx

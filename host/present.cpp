@@ -13,7 +13,7 @@
 
 namespace vx {
 
-std::array<std::uint32_t, 256> palette_argb(const Surface& surface) {
+std::array<std::uint32_t, 256> palette_argb(const std::array<Rgb6, 256>& palette) {
     // Every 6-bit component as 8 bits, worked out once.
     static const std::array<std::uint32_t, 64> eight_bit = [] {
         std::array<std::uint32_t, 64> table{};
@@ -22,7 +22,7 @@ std::array<std::uint32_t, 256> palette_argb(const Surface& surface) {
     }();
     std::array<std::uint32_t, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6& c = surface.palette()[i];
+        const Rgb6& c = palette[i];
         colours[i] = 0xFF000000u | eight_bit[c.r & 63u] << 16 | eight_bit[c.g & 63u] << 8 | eight_bit[c.b & 63u];
     }
     return colours;
@@ -185,7 +185,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up_by
 // interleaved into ARGB8888. The tables stay in registers for the whole
 // frame; pixels past a row's last whole block go one by one.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_frame_avx512(
-    const Surface& surface, std::uint32_t* out, int pitch_pixels, const std::array<std::uint32_t, 256>& colours,
+    const IndexedPicture& picture, std::uint32_t* out, int pitch_pixels, const std::array<std::uint32_t, 256>& colours,
     const ByteTables& tables) {
     __m512i blue[4], green[4], red[4];
     for (int q = 0; q < 4; ++q) {
@@ -195,9 +195,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_frame_avx512
     }
     const __m512i order = _mm512_loadu_si512(interleave_order.data());
     const __m512i alpha = _mm512_set1_epi8(static_cast<char>(0xFF));
-    const std::uint8_t* source = surface.pixels();
-    const int width = surface.width();
-    for (int y = 0; y < surface.height(); ++y, source += width) {
+    const std::uint8_t* source = picture.pixels;
+    const int width = picture.width;
+    for (int y = 0; y < picture.height; ++y, source += width) {
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
         int x = 0;
         for (; x + 64 <= width; x += 64) {
@@ -239,19 +239,19 @@ std::vector<PresentKernel> present_kernels() {
     return kernels;
 }
 
-void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels) {
+void convert_frame(const IndexedPicture& picture, std::uint32_t* out, int pitch_pixels) {
     static const PresentKernel fastest = present_kernels().back();
-    convert_frame(surface, out, pitch_pixels, fastest);
+    convert_frame(picture, out, pitch_pixels, fastest);
 }
 
-void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels,
+void convert_frame(const IndexedPicture& picture, std::uint32_t* out, int pitch_pixels,
                    [[maybe_unused]] PresentKernel kernel) {
-    const std::array<std::uint32_t, 256> colours = palette_argb(surface);
-    const std::uint8_t* source = surface.pixels();
-    const int width = surface.width();
+    const std::array<std::uint32_t, 256> colours = palette_argb(*picture.palette);
+    const std::uint8_t* source = picture.pixels;
+    const int width = picture.width;
 #ifdef VX_PRESENT_SIMD
     if (kernel == PresentKernel::permutes) {
-        convert_frame_avx512(surface, out, pitch_pixels, colours, byte_tables(colours));
+        convert_frame_avx512(picture, out, pitch_pixels, colours, byte_tables(colours));
         return;
     }
 #endif
@@ -261,7 +261,7 @@ void convert_frame(const Surface& surface, std::uint32_t* out, int pitch_pixels,
 #ifdef VX_PRESENT_SIMD
     const ByteTables tables = byte_tables(colours);
 #endif
-    for (int y = 0; y < surface.height(); ++y, source += width) {
+    for (int y = 0; y < picture.height; ++y, source += width) {
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
         int x = 0;
 #ifdef VX_PRESENT_SIMD

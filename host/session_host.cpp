@@ -93,4 +93,9 @@ void SessionHost::program_started(const std::string& name, const Program& progra
     program_starting(name);
 }
 
+void SessionHost::mirror_hires(int factor_low, int factor_high) {
+    if (hires_) hires_->set_factors(factor_low, factor_high);
+    else hires_ = std::make_unique<HiresSurface>(surface_, factor_low, factor_high);
+}
+
 }  // namespace vx

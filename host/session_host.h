@@ -9,11 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "frame_hash.h"
+#include "hires_surface.h"
 #include "host.h"
 #include "session_record.h"
 #include "virtual_clock.h"
@@ -60,6 +62,11 @@ protected:
     // read instead of the environment's.
     void set_seed(std::uint32_t seed) { options_.seed = seed; }
     void set_blaster(std::string text) { blaster_ = std::move(text); }
+    // The hi-res picture beside the surface at these factors of its two
+    // modes, from now on (started from the surface's picture in blocks);
+    // factors that change rebuild it the same way.
+    void mirror_hires(int factor_low, int factor_high);
+    const HiresSurface* hires() const { return hires_.get(); }
 
     // The running program (empty name and null before the first start).
     const std::string& program_name() const { return program_name_; }
@@ -88,6 +95,7 @@ private:
     const Program* program_ = nullptr;
     std::optional<FrameHashLog> frame_hashes_;
     std::optional<SessionRecorder> recorder_;
+    std::unique_ptr<HiresSurface> hires_;
 };
 
 }  // namespace vx

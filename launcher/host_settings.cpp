@@ -81,6 +81,8 @@ const std::vector<Key>& keys() {
          }},
         {"integer-scaling", "Whole multiples of the game's pixels only, in black borders: 0 or 1.", "0",
          [](HostSettings& s, const std::string& v) { return flag(v, s.options.integer_scaling); }},
+        {"hires", "Draw lines, arcs and text at the window's own resolution: 0 or 1.", "0",
+         [](HostSettings& s, const std::string& v) { return flag(v, s.options.hires); }},
         {"fps", "Unpaced combat frames a second at most; 0 for no limit (and no vsync).", "35",
          [](HostSettings& s, const std::string& v) { return as_option(s, "--fps", v); }},
         {"pause-without-focus", "Hold the game while its window has no focus: 0 or 1.", "1",

@@ -71,16 +71,12 @@ std::filesystem::path data_folder() {
 
 // A run of a script file: the runner's options with the session's files, and
 // the temporary game folder a recording that carries its files runs in
-// (removed again when the run is over). A recording watched in the window
-// that carries none runs in a temporary copy of the current folder's game
-// files, so that watching it never changes a player's folder.
+// (removed again when the run is over).
 struct ScriptRun {
     vx::HeadlessOptions headless;
     std::optional<vx::ReplayFolder> folder;
 
-    enum class Folder { carried, always_own };
-
-    ScriptRun(const vx::LaunchOptions& o, SessionFiles& files, Folder where = Folder::carried) {
+    ScriptRun(const vx::LaunchOptions& o, SessionFiles& files) {
         // Named from the folder the executable was started in, also when the
         // run moves to a folder of its own.
         headless.out_dir = std::filesystem::absolute(o.out_dir.value_or(".")).string();
@@ -88,14 +84,9 @@ struct ScriptRun {
         headless.record = files.record_stream();
         headless.frame_hashes = files.frame_hash_stream();
         if (files.check.is_open()) headless.check = &files.check;
-        headless.enter_folder = [this, where](const vx::RecordedFolder& recorded) {
+        headless.enter_folder = [this](const vx::RecordedFolder& recorded) {
             try {
-                if (!recorded.empty()) {
-                    folder.emplace(recorded, data_folder(), std::cerr);
-                } else if (where == Folder::always_own) {
-                    const std::filesystem::path here = std::filesystem::current_path();
-                    folder.emplace(vx::read_game_folder(here), here, std::cerr);
-                }
+                folder.emplace(recorded, data_folder(), std::cerr);
             } catch (const std::exception& error) {
                 return std::string(VX_FIRST_PROGRAM) + ": cannot make the replay's game folder: " + error.what();
             }
@@ -154,6 +145,7 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     window.fullscreen = o.fullscreen;
     window.window_scale = o.window_scale;
     window.integer_scaling = o.integer_scaling;
+    window.hires = o.hires;
     window.fps = o.fps;
     window.pause_without_focus = o.pause_without_focus;
     window.mouse_speed = o.mouse_speed;
@@ -167,7 +159,18 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
         window.screenshot_folder = std::filesystem::current_path().string();
         std::ifstream script;
         if (!open_script(*o.replay, script)) return 2;
-        ScriptRun run(o, files, ScriptRun::Folder::always_own);
+        ScriptRun run(o, files);
+        // A recording that carries no folder is watched in a temporary copy
+        // of the current folder's game files, so that watching it never
+        // changes a player's folder; one that carries its folder moves on
+        // from the copy to a folder of its own.
+        try {
+            const std::filesystem::path here = std::filesystem::current_path();
+            run.folder.emplace(vx::read_game_folder(here), here, std::cerr);
+        } catch (const std::exception& error) {
+            std::cerr << VX_FIRST_PROGRAM << ": cannot make the replay's game folder: " << error.what() << '\n';
+            return 2;
+        }
         status = vx::run_replay_window(window, script, run.headless, VX_FIRST_PROGRAM, vx::make_program, &end);
     } else {
         status = vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program, &end);

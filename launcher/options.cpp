@@ -38,6 +38,12 @@ const std::vector<OptionEntry>& option_table() {
              o.integer_scaling = true;
              return std::string();
          }},
+        {"--hires", nullptr,
+         "draw lines, arcs and text at the window's own resolution (the game's picture is the same)",
+         [](LaunchOptions& o, const std::string&) {
+             o.hires = true;
+             return std::string();
+         }},
         {"--fps", "N", "frames a second of unpaced combat at most (default 35; 0: no limit, no vsync)",
          [](LaunchOptions& o, const std::string& v) { return whole_number("--fps", v, 0, 1000, o.fps); }},
         {"--no-pause", nullptr, "keep running when the window loses the focus",

@@ -15,6 +15,7 @@ struct LaunchOptions {
     bool fullscreen = false;
     std::optional<int> window_scale;
     bool integer_scaling = false;
+    bool hires = false;
     int fps = 35;
     bool pause_without_focus = true;
     float mouse_speed = 1.0f;

@@ -35,9 +35,9 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
     const HostSettings first = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(read(), default_settings_text());
-    for (const char* key :
-         {"fullscreen = 0", "window-scale = 0", "integer-scaling = 0", "fps = 35", "pause-without-focus = 1",
-          "mouse-speed = 1", "controller-pointer-speed = 400", "sound = 1", "window-width = "})
+    for (const char* key : {"fullscreen = 0", "window-scale = 0", "integer-scaling = 0", "hires = 0", "fps = 35",
+                            "pause-without-focus = 1", "mouse-speed = 1", "controller-pointer-speed = 400", "sound = 1",
+                            "window-width = "})
         EXPECT_NE(read().find(std::string("\n") + key + "\n"), std::string::npos) << key;
     const HostSettings again = load_host_settings(path, err);
     const LaunchOptions defaults;
@@ -45,6 +45,7 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
         EXPECT_EQ(s->options.fullscreen, defaults.fullscreen);
         EXPECT_EQ(s->options.window_scale, defaults.window_scale);
         EXPECT_EQ(s->options.fps, defaults.fps);
+        EXPECT_EQ(s->options.hires, defaults.hires);
         EXPECT_EQ(s->options.pause_without_focus, defaults.pause_without_focus);
         EXPECT_EQ(s->options.mouse_speed, defaults.mouse_speed);
         EXPECT_EQ(s->options.controller_pointer_speed, defaults.controller_pointer_speed);
@@ -56,7 +57,7 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
 // Every key read, and the command line over the file for that run.
 TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     write(
-        "fullscreen = 1\nwindow-scale=2\n  integer-scaling = 1  \nfps = 60\npause-without-focus = 0\n"
+        "fullscreen = 1\nwindow-scale=2\n  integer-scaling = 1  \nhires = 1\nfps = 60\npause-without-focus = 0\n"
         "mouse-speed = 2.5\ncontroller-pointer-speed = 900\nsound = 0\nwindow-width = 1000\nwindow-height = "
         "700\nwindow-x = -5\nwindow-y = 40\n");
     std::ostringstream err;
@@ -65,6 +66,7 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     EXPECT_TRUE(s.options.fullscreen);
     EXPECT_EQ(s.options.window_scale, 2);
     EXPECT_TRUE(s.options.integer_scaling);
+    EXPECT_TRUE(s.options.hires);
     EXPECT_EQ(s.options.fps, 60);
     EXPECT_FALSE(s.options.pause_without_focus);
     EXPECT_EQ(s.options.mouse_speed, 2.5f);

@@ -13,7 +13,7 @@ namespace vx::test {
 namespace {
 
 // The frame-hash stream: each line written is one boundary reached, with
-// the surface as it is at that boundary.
+// the picture as it is at that boundary.
 class BoundaryPictures : public std::streambuf {
 public:
     BoundaryPictures(const std::map<std::size_t, std::filesystem::path>& pictures, Host*& host)
@@ -26,7 +26,8 @@ protected:
         text += static_cast<char>(c);
         if (c == '\n') {
             const auto picture = pictures_.find(++boundaries_);
-            if (picture != pictures_.end() && host_) write_surface_png(picture->second.string(), host_->surface());
+            if (picture != pictures_.end() && host_)
+                write_picture_png(picture->second.string(), shown_picture(host_->surface()));
         }
         return c;
     }
@@ -46,14 +47,15 @@ std::filesystem::path test_pictures_folder() {
 }
 
 RunResult replay_recording(const std::string& name, std::string& frame_hashes,
-                           const std::map<std::size_t, std::filesystem::path>& pictures) {
+                           const std::map<std::size_t, std::filesystem::path>& pictures, int hires) {
     GameFolder folder;
     Host* host = nullptr;
     BoundaryPictures buffer(pictures, host);
     std::ostream hashes(&buffer);
     HeadlessOptions options;
     options.frame_hashes = &hashes;
-    std::istringstream script(read_file(recordings_dir / (name + ".txt")));
+    const std::string mirror = hires > 0 ? "hires " + std::to_string(hires) + "\n" : "";
+    std::istringstream script(mirror + read_file(recordings_dir / (name + ".txt")));
     std::ostringstream out, err;
     const auto factory = [&](const std::string& program, Host& running) {
         host = &running;

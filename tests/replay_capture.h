@@ -16,9 +16,10 @@ inline const std::filesystem::path recordings_dir = std::filesystem::path(VX_TES
 std::filesystem::path test_pictures_folder();
 
 // Replays recordings/NAME.txt; `frame_hashes` gets its frame-hash lines, and
-// the surface at each boundary of `pictures` (counted from 1) is written to
-// the path it maps to.
+// the picture at each boundary of `pictures` (counted from 1) is written to
+// the path it maps to. With a hires factor the drawing is mirrored at it from
+// the start, and the pictures are the hi-res ones.
 RunResult replay_recording(const std::string& name, std::string& frame_hashes,
-                           const std::map<std::size_t, std::filesystem::path>& pictures = {});
+                           const std::map<std::size_t, std::filesystem::path>& pictures = {}, int hires = 0);
 
 }  // namespace vx::test

@@ -87,6 +87,18 @@ TEST_P(Recordings, ReplayShowsTheRecordedFrames) {
         << name << ": the replay reached " << replayed.size() << " boundaries, the recording " << expected.size();
 }
 
+// The hi-res mirror draws beside the surface and never on it: with it on
+// from the start, every boundary shows the recorded frame.
+TEST_P(Recordings, ReplayWithTheHiresMirrorShowsTheSameFrames) {
+    const std::string name = GetParam();
+    std::string hashes;
+    const test::RunResult result = test::replay_recording(name, hashes, {}, 3);
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+    const std::string expected = read_file(recordings_dir / (name + ".hashes"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(hashes == expected) << name << ": the frames differ with the mirror on";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, Recordings, ::testing::ValuesIn(recording_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "host_headless.h"
 #include "mission_file.h"
@@ -396,6 +397,48 @@ TEST_F(HeadlessRunner, ScreenshotIsThePictureAtTheSurfacesSizeWithItsPalette) {
     const RunResult failed = run_probe("screenshot nowhere/x.png\n", options);
     EXPECT_EQ(failed.status, 2);
     EXPECT_NE(failed.err.find("screenshot: "), std::string::npos);
+}
+
+TEST_F(HeadlessRunner, HiresScreenshotIsTheMirroredPictureOfEachMode) {
+    std::filesystem::create_directory("shots");
+    HeadlessOptions options;
+    options.out_dir = "shots";
+    // From the start, across the hand-over's mode switch.
+    const RunResult r =
+        run_probe("hires 3\nscreenshot low.png hires 3\nkey n\nuntil B\nscreenshot high.png hires 3\n", options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [name, width, height] : {std::tuple{"low", 960, 600}, std::tuple{"high", 1920, 1440}}) {
+        SCOPED_TRACE(name);
+        const Picture p = read_png(std::string("shots/") + name + ".png");
+        ASSERT_EQ(p.width, width);
+        ASSERT_EQ(p.height, height);
+        EXPECT_EQ(p.at(29, 29), (std::array<int, 3>{255, 130, 0}));  // the marker 0..9 in blocks of 3
+        EXPECT_EQ(p.at(30, 30), (std::array<int, 3>{0, 0, 0}));
+    }
+
+    // Started later: rebuilt from the surface, at its own factor.
+    const RunResult later = run_probe("run 2\nhires 2\nscreenshot later.png hires 2\n", options);
+    ASSERT_EQ(later.status, 0) << later.err;
+    const Picture p = read_png("shots/later.png");
+    EXPECT_EQ(p.width, 640);
+    EXPECT_EQ(p.at(19, 19), (std::array<int, 3>{255, 130, 0}));
+    EXPECT_EQ(p.at(20, 19), (std::array<int, 3>{0, 0, 0}));
+
+    const struct {
+        const char* script;
+        const char* message;
+    } bad[] = {
+        {"screenshot x.png hires 3\n", "no hi-res picture at 3"},
+        {"hires 2\nscreenshot x.png hires 3\n", "no hi-res picture at 3"},
+        {"screenshot x.png hires\n", "wrong number of arguments"},
+        {"screenshot x.png wide 3\n", "wrong number of arguments"},
+        {"hires 9\n", "bad argument '9'"},
+    };
+    for (const auto& c : bad) {
+        const RunResult failed = run_probe(c.script, options);
+        EXPECT_EQ(failed.status, 2) << c.script;
+        EXPECT_NE(failed.err.find(c.message), std::string::npos) << c.script << failed.err;
+    }
 }
 
 TEST_F(HeadlessRunner, TextShowsTheGridRowByRow) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host_window.h"
+#include "present.h"
 #include "test_support.h"
 
 namespace vx {
@@ -743,6 +744,61 @@ TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     EXPECT_EQ(rgb[last + 2], 85);
     EXPECT_EQ(rgb[0], 0);
 }
+
+// With --hires the window shows and F12 writes the hi-res picture, at the
+// largest factor that fits; a new size of the window brings a new factor.
+TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
+    test::GameFolder folder;
+    WindowOptions options;
+    options.hires = true;
+    options.window_scale = 3;
+    WindowHost host(options);
+    Surface& s = host.surface();
+    const HiresSurface* hires = s.mirror();
+    ASSERT_NE(hires, nullptr);
+    EXPECT_EQ(hires->factor_of(ScreenMode::high), 3);
+    EXPECT_EQ(hires->factor_of(ScreenMode::low), 6);  // 1920 / 320 wide, 1440 / 200 tall
+    s.set_mode(ScreenMode::high);
+    s.set_palette_rgb(2, 63, 0, 20);
+    s.draw_line(10.3f, 20.6f, 300.7f, 150.2f, 2);
+    s.draw_arc(320, 240, 100.5f, 15);
+    s.print_text("FINE", false);
+
+    // One window pixel for each hi-res pixel.
+    WindowHost::Frame frame = host.read_frame();
+    ASSERT_EQ(frame.width, 1920);
+    ASSERT_EQ(frame.height, 1440);
+    const auto colours = palette_argb(s);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < frame.argb.size(); ++i) differ += frame.argb[i] != colours[hires->pixels()[i]];
+    EXPECT_EQ(differ, 0u);
+
+    testing::internal::CaptureStdout();
+    push_key(SDLK_F12);
+    host.frame_boundary();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot shot-0001.png\n");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0001.png").c_str())) << image.message;
+    EXPECT_EQ(image.width, 1920u);
+    EXPECT_EQ(image.height, 1440u);
+    png_image_free(&image);
+
+    // Smaller: the picture starts again from the surface in blocks of 2.
+    SDL_SetWindowSize(host.window(), 1280, 960);
+    host.frame_boundary();
+    ASSERT_EQ(hires->factor(), 2);
+    frame = host.read_frame();
+    ASSERT_EQ(frame.width, 1280);
+    differ = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            differ += frame.argb[static_cast<std::size_t>(y * 1280 + x)] !=
+                      colours[s.pixels()[static_cast<std::size_t>(y / 2 * 640 + x / 2)]];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(WindowHostTest, WithoutHiresTheSurfaceHasNoMirror) { EXPECT_EQ(host.surface().mirror(), nullptr); }
 
 // With no display to reach, SDL would fall back on a driver that shows
 // nothing: the game says so and ends instead of running unseen.

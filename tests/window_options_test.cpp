@@ -11,6 +11,7 @@ TEST(WindowOptions, DefaultsAndEachOption) {
     EXPECT_FALSE(none.fullscreen);
     EXPECT_FALSE(none.window_scale);
     EXPECT_FALSE(none.integer_scaling);
+    EXPECT_FALSE(none.hires);
     EXPECT_EQ(none.fps, 35);
     EXPECT_TRUE(none.pause_without_focus);
     EXPECT_EQ(none.mouse_speed, 1.0f);
@@ -18,12 +19,13 @@ TEST(WindowOptions, DefaultsAndEachOption) {
     EXPECT_TRUE(none.sound);
 
     const ParsedOptions all =
-        parse_options({"--fullscreen", "--window-scale", "3", "--integer-scaling", "--fps", "0", "--no-pause",
-                       "--mouse-speed", "2.5", "--controller-pointer-speed", "1000", "--no-sound"});
+        parse_options({"--fullscreen", "--window-scale", "3", "--integer-scaling", "--hires", "--fps", "0",
+                       "--no-pause", "--mouse-speed", "2.5", "--controller-pointer-speed", "1000", "--no-sound"});
     ASSERT_EQ(all.error, "");
     EXPECT_TRUE(all.options.fullscreen);
     EXPECT_EQ(all.options.window_scale, 3);
     EXPECT_TRUE(all.options.integer_scaling);
+    EXPECT_TRUE(all.options.hires);
     EXPECT_EQ(all.options.fps, 0);
     EXPECT_FALSE(all.options.pause_without_focus);
     EXPECT_EQ(all.options.mouse_speed, 2.5f);
@@ -63,8 +65,8 @@ TEST(WindowOptions, BadValuesAreRefusedByName) {
 
 TEST(WindowOptions, HelpNamesEveryWindowOption) {
     const std::string help = usage_text("VT_M");
-    for (const char* option : {"--fullscreen", "--window-scale N", "--integer-scaling", "--fps N", "--no-pause",
-                               "--mouse-speed F", "--controller-pointer-speed N", "--no-sound"})
+    for (const char* option : {"--fullscreen", "--window-scale N", "--integer-scaling", "--hires", "--fps N",
+                               "--no-pause", "--mouse-speed F", "--controller-pointer-speed N", "--no-sound"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

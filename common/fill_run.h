@@ -1,0 +1,37 @@
+#pragma once
+// Sets a run of bytes to one value: the rows of lines and boxes on the
+// surface and on its hi-res picture.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vx {
+
+// Sets `count` bytes from p to c on each of `rows` rows `pitch` bytes
+// apart. The runs of flat lines are mostly short, where a call of memset
+// costs more than the stores: up to 16 bytes are two overlapping stores of a
+// size that fits, chosen once for all the rows.
+inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std::uint8_t c, std::size_t count) {
+    if (count > 16) {
+        for (long long r = 0; r < rows; ++r, p += pitch) std::memset(p, c, count);
+        return;
+    }
+    auto store = [&](auto unit) {
+        using Unit = decltype(unit);
+        const Unit every_byte_1 = static_cast<Unit>(static_cast<Unit>(~Unit{0}) / 0xFF);  // 0x0101...
+        const Unit pattern = static_cast<Unit>(every_byte_1 * c);
+        for (long long r = 0; r < rows; ++r, p += pitch) {
+            std::memcpy(p, &pattern, sizeof(Unit));
+            std::memcpy(p + count - sizeof(Unit), &pattern, sizeof(Unit));
+        }
+    };
+    if (count >= 8) store(std::uint64_t{});
+    else if (count >= 4) store(std::uint32_t{});
+    else if (count >= 2) store(std::uint16_t{});
+    else if (count == 1)
+        for (long long r = 0; r < rows; ++r, p += pitch) *p = c;
+}
+
+inline void fill_run(std::uint8_t* p, std::uint8_t c, std::size_t count) { fill_rows(p, 0, 1, c, count); }
+
+}  // namespace vx

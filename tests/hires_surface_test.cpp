@@ -1,0 +1,366 @@
+// The hi-res picture beside the surface: every drawing operation carried out
+// on both, and compared block by block. Operations that cover whole pixels
+// (fills, boxes, pixels, text, pastes, clearing) must leave each N x N block
+// in its pixel's colour; lines must cover the exact line, keep N times the
+// surface's weight and stay within one pixel of what the surface drew. The
+// surface itself must draw exactly what it draws without a mirror.
+#include "hires_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "surface.h"
+
+namespace vx {
+namespace {
+
+constexpr int line_colour = 14;
+
+struct Point {
+    double x, y;
+};
+
+std::uint8_t fine_at(const HiresSurface& h, int x, int y) {
+    return h.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width()) + static_cast<std::size_t>(x)];
+}
+
+std::uint8_t game_at(const Surface& s, int x, int y) {
+    return s.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width()) + static_cast<std::size_t>(x)];
+}
+
+// Every fine pixel in its block's colour; the first that is not, or empty.
+std::string blocks_differ(const Surface& s, const HiresSurface& h) {
+    const int n = h.factor();
+    if (h.width() != s.width() * n || h.height() != s.height() * n) return "wrong size";
+    for (int y = 0; y < h.height(); ++y)
+        for (int x = 0; x < h.width(); ++x)
+            if (fine_at(h, x, y) != game_at(s, x / n, y / n))
+                return "fine pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                       std::to_string(fine_at(h, x, y)) + ", its pixel " + std::to_string(game_at(s, x / n, y / n));
+    return {};
+}
+
+// Points along the segment, none at a pixel's edge.
+void add_segment(std::vector<Point>& to, double x1, double y1, double x2, double y2) {
+    for (int k = 0; k < 200; ++k) {
+        const double t = (k + 0.37) / 200;
+        to.push_back({x1 + (x2 - x1) * t, y1 + (y2 - y1) * t});
+    }
+}
+
+void add_arc(std::vector<Point>& to, double cx, double cy, double r, double from, double to_angle, double aspect) {
+    for (int k = 0; k < 400; ++k) {
+        const double a = from + (to_angle - from) * (k + 0.37) / 400;
+        to.push_back({cx + r * std::cos(a), cy - r * aspect * std::sin(a)});
+    }
+}
+
+std::vector<Point> segment(double x1, double y1, double x2, double y2) {
+    std::vector<Point> p;
+    add_segment(p, x1, y1, x2, y2);
+    return p;
+}
+
+struct Operation {
+    const char* name;
+    ScreenMode mode;
+    std::function<void(Surface&)> draw;
+    // Empty: the operation covers whole pixels, every block must be its
+    // pixel's colour. Else points of the exact line(s) in surface pixels.
+    std::vector<Point> on_line;
+    // A solid line between whole pixels, inside the viewport: exactly
+    // N x N fine pixels for each pixel the surface set.
+    bool exact_weight = false;
+};
+
+std::vector<Operation> operations() {
+    const double pi = std::numbers::pi;
+    std::vector<Operation> ops = {
+        {"fill box, corners either way",
+         ScreenMode::high,
+         [](Surface& s) {
+             s.fill_box(30.4f, 20.6f, 10.2f, 5.5f, 3);
+             s.fill_box(600, 400, 700, 500, 5);
+         },
+         {}},
+        {"box outline", ScreenMode::high, [](Surface& s) { s.draw_box(12.5f, 40.2f, 90.7f, 8.4f, 9); }, {}},
+        {"plotted pixels",
+         ScreenMode::low,
+         [](Surface& s) {
+             for (int i = 0; i < 40; ++i) s.plot_pixel(static_cast<float>(i * 7 % 320) + 0.3f, i * 0.6f, 40.0f + i);
+         },
+         {}},
+        {"text and numbers",
+         ScreenMode::high,
+         [](Surface& s) {
+             s.set_text_cursor(3, 5);
+             s.print_text("Wave 3 of", false);
+             s.print_number(-12.5f, true);
+         },
+         {}},
+        {"text that scrolls the screen",
+         ScreenMode::low,
+         [](Surface& s) {
+             s.fill_box(0, 0, 319, 199, 4);
+             s.set_text_cursor(25, 1);
+             s.print_text("last row", true);
+         },
+         {}},
+        {"pasted block, replace and inverted",
+         ScreenMode::high,
+         [](Surface& s) {
+             s.fill_box(10, 10, 30, 30, 2);
+             s.fill_box(15, 15, 20, 40, 7);
+             const PixelBlock b = s.copy_block(5, 5, 35, 45);
+             s.paste_block(100, 100, b);
+             s.paste_block(300.4f, 200.6f, b, PasteMode::inverted);
+             s.paste_block(630, 470, b);  // cut at the edge
+         },
+         {}},
+        {"cleared viewport",
+         ScreenMode::low,
+         [](Surface& s) {
+             s.fill_box(0, 0, 319, 199, 12);
+             s.set_viewport(40, 30, 99, 80);
+             s.clear_surface();
+         },
+         {}},
+        {"fills and boxes clipped to the viewport",
+         ScreenMode::high,
+         [](Surface& s) {
+             s.set_viewport(100, 50, 200, 120);
+             s.fill_box(0, 0, 639, 479, 6);
+             s.draw_box(150, 20, 300, 100, 11);
+             s.plot_pixel(99, 60, 13);  // outside
+         },
+         {}},
+        {"mode switch",
+         ScreenMode::high,
+         [](Surface& s) {
+             s.fill_box(0, 0, 100, 100, 4);
+             s.set_mode(ScreenMode::low);
+             s.fill_box(5, 5, 50, 20, 200);
+         },
+         {}},
+        {"pixel drawn by reading another",
+         ScreenMode::low,
+         [](Surface& s) {
+             s.fill_box(10, 10, 20, 20, 77);
+             for (int x = 10; x <= 20; ++x) s.plot_pixel(x + 50.0f, 10, static_cast<float>(s.read_pixel(x, 15) + 1));
+         },
+         {}},
+        {"horizontal line", ScreenMode::high, [](Surface& s) { s.draw_line(10, 10, 50, 10, line_colour); },
+         segment(10, 10, 50, 10), true},
+        {"vertical line, ends either way", ScreenMode::low,
+         [](Surface& s) { s.draw_line(40, 90, 40, 12, line_colour); }, segment(40, 90, 40, 12), true},
+        {"single point line", ScreenMode::high, [](Surface& s) { s.draw_line(10, 10, 10, 10, line_colour); },
+         segment(10, 10, 10, 10), true},
+        {"steep line between whole pixels", ScreenMode::high,
+         [](Surface& s) { s.draw_line(300, 20, 280, 200, line_colour); }, segment(300, 20, 280, 200), true},
+        {"shallow line between whole pixels", ScreenMode::low,
+         [](Surface& s) { s.draw_line(5, 100, 300, 60, line_colour); }, segment(5, 100, 300, 60), true},
+        {"line between fractions", ScreenMode::high,
+         [](Surface& s) { s.draw_line(10.3f, 200.7f, 400.6f, 120.2f, line_colour); },
+         segment(10.3, 200.7, 400.6, 120.2)},
+        {"line to, from the current point", ScreenMode::high,
+         [](Surface& s) {
+             s.plot_pixel(20.25f, 30.75f, line_colour);
+             s.draw_line_to(220.5f, 90.25f, line_colour);
+         },
+         segment(20.25, 30.75, 220.5, 90.25)},
+        {"line through the world window", ScreenMode::high,
+         [](Surface& s) {
+             s.set_viewport(100, 100, 300, 200);
+             s.set_world_window(-1, -1, 1, 1);
+             s.draw_line(-0.9f, 0.5f, 0.7f, -0.3f, line_colour);
+         },
+         // viewport-left + (x - x1) * (width - 1) / (x2 - x1)
+         segment(100 + 0.1 * 100, 100 + 1.5 * 50, 100 + 1.7 * 100, 100 + 0.7 * 50)},
+        {"line clipped to the viewport", ScreenMode::high,
+         [](Surface& s) {
+             s.set_viewport(50, 50, 150, 150);
+             s.draw_line(0, 0, 300, 250, line_colour);
+         },
+         segment(60, 50, 150, 125)},
+        {"line from far off the surface", ScreenMode::low,
+         [](Surface& s) { s.draw_line(-1e6f, 100, 160, 100.4f, line_colour); }, segment(0, 100.4, 160, 100.4)},
+        {"whole circle", ScreenMode::high, [](Surface& s) { s.draw_arc(320.3f, 240.6f, 100, line_colour); },
+         [&] {
+             std::vector<Point> p;
+             add_arc(p, 320.3, 240.6, 100, 0, 2 * pi, 1);
+             return p;
+         }()},
+        {"partial arc through angle 0, with aspect", ScreenMode::high,
+         [](Surface& s) { s.draw_arc(200, 200, 60.5f, line_colour, 5.5f, 1.0f, 0.6f); },
+         [&] {
+             std::vector<Point> p;
+             add_arc(p, 200, 200, 60.5, 5.5, 1.0 + 2 * pi, 0.6);
+             return p;
+         }()},
+        {"path", ScreenMode::high,
+         [](Surface& s) {
+             s.plot_pixel(100.4f, 100.6f, line_colour);
+             s.draw_path("R20 F10 BD5 G7 U12");
+         },
+         [] {
+             std::vector<Point> p;
+             add_segment(p, 100.4, 100.6, 120.4, 100.6);
+             add_segment(p, 120.4, 100.6, 130.4, 110.6);
+             add_segment(p, 130.4, 115.6, 123.4, 122.6);
+             add_segment(p, 123.4, 122.6, 123.4, 110.6);
+             return p;
+         }()},
+    };
+    return ops;
+}
+
+// Draws the operation on a surface without a mirror and on one with it, and
+// checks that the two surfaces are the same.
+struct Drawn {
+    Surface plain, mirrored;
+};
+
+class HiresOperations : public ::testing::TestWithParam<int> {};
+
+TEST_P(HiresOperations, EveryOperationAgreesWithTheSurfaceAtBlockLevel) {
+    const int n_high = GetParam(), n_low = GetParam() + 2;
+    for (const Operation& op : operations()) {
+        SCOPED_TRACE(std::string(op.name) + " at " + std::to_string(n_high) + "/" + std::to_string(n_low));
+        Surface plain, mirrored;
+        plain.set_mode(op.mode);
+        mirrored.set_mode(op.mode);
+        HiresSurface hires(mirrored, n_low, n_high);
+        ASSERT_EQ(mirrored.mirror(), &hires);
+        op.draw(plain);
+        op.draw(mirrored);
+        ASSERT_EQ(plain.mode(), mirrored.mode());
+        const std::size_t size = static_cast<std::size_t>(plain.width() * plain.height());
+        ASSERT_TRUE(std::equal(plain.pixels(), plain.pixels() + size, mirrored.pixels())) << "the surface changed";
+        const int n = hires.factor();
+        ASSERT_EQ(n, hires.factor_of(plain.mode()));
+
+        if (op.on_line.empty()) {
+            EXPECT_EQ(blocks_differ(mirrored, hires), "");
+            continue;
+        }
+        // The exact line is in the line's colour.
+        for (const Point& p : op.on_line) {
+            const int x = static_cast<int>(std::lround(p.x * n + (n - 1) / 2.0));
+            const int y = static_cast<int>(std::lround(p.y * n + (n - 1) / 2.0));
+            ASSERT_EQ(fine_at(hires, x, y), line_colour) << "exact line at " << p.x << "," << p.y;
+        }
+        // Every pixel the surface set has the colour in its block, and every
+        // fine pixel of the colour lies within a pixel of one it set.
+        int game_count = 0, fine_count = 0;
+        for (int y = 0; y < mirrored.height(); ++y) {
+            for (int x = 0; x < mirrored.width(); ++x) {
+                int in_block = 0;
+                for (int fy = y * n; fy < (y + 1) * n; ++fy)
+                    for (int fx = x * n; fx < (x + 1) * n; ++fx) in_block += fine_at(hires, fx, fy) == line_colour;
+                fine_count += in_block;
+                const bool set = game_at(mirrored, x, y) == line_colour;
+                game_count += set;
+                if (set) {
+                    ASSERT_GT(in_block, 0) << "pixel " << x << "," << y << " has no fine pixel of the line";
+                }
+                if (in_block == 0 || set) continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        near = near || (x + dx >= 0 && x + dx < mirrored.width() && y + dy >= 0 &&
+                                        y + dy < mirrored.height() && game_at(mirrored, x + dx, y + dy) == line_colour);
+                ASSERT_TRUE(near) << "fine line pixels at " << x << "," << y << ", far from the surface's line";
+            }
+        }
+        if (op.exact_weight) {
+            EXPECT_EQ(fine_count, game_count * n * n);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, HiresOperations, ::testing::Values(2, 3, 4));
+
+TEST(HiresSurface, DashedLinesFollowTheSurfacesSteps) {
+    Surface s;
+    HiresSurface hires(s, 8, 3);
+    // The combat screen's fade: every second pixel of every column.
+    for (int x = 0; x <= 20; x += 2) s.draw_line(static_cast<float>(x), 0, static_cast<float>(x), 40, 9, 0xAAAA);
+    s.draw_line(30, 5, 90, 5, 9, 0xF0F0);
+    EXPECT_EQ(blocks_differ(s, hires), "");
+}
+
+TEST(HiresSurface, LinesStayInsideTheViewportsBlocks) {
+    Surface s;
+    HiresSurface hires(s, 8, 3);
+    s.set_viewport(100, 100, 200, 150);
+    s.draw_line(90.7f, 80.2f, 260.4f, 170.9f, line_colour);
+    s.draw_arc(150, 125, 80, line_colour);
+    for (int y = 0; y < hires.height(); ++y)
+        for (int x = 0; x < hires.width(); ++x)
+            if (x < 300 || x > 602 || y < 300 || y > 452) {
+                ASSERT_EQ(fine_at(hires, x, y), 0) << x << "," << y;
+            }
+}
+
+TEST(HiresSurface, PasteKeepsTheFineDetailOfTheCopy) {
+    Surface s;
+    HiresSurface hires(s, 8, 3);
+    s.fill_box(0, 0, 639, 479, 1);
+    s.draw_line(10.2f, 10.7f, 40.6f, 25.1f, line_colour);
+    const PixelBlock block = s.copy_block(5, 5, 45, 30);
+    s.paste_block(200, 100, block);
+    s.paste_block(200, 300, block, PasteMode::inverted);
+    int differences = 0;
+    for (int y = 15; y < 93; ++y) {
+        for (int x = 15; x < 138; ++x) {
+            const std::uint8_t source = fine_at(hires, x, y);
+            differences += fine_at(hires, x + 585, y + 285) != source;
+            differences += fine_at(hires, x + 585, y + 885) != ((source ^ 15) & 15);
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+TEST(HiresSurface, NewFactorRebuildsFromTheSurfaceInBlocks) {
+    Surface s;
+    HiresSurface hires(s, 8, 3);
+    s.draw_line(10.2f, 10.7f, 400.6f, 250.1f, line_colour);
+    const PixelBlock at_three = s.copy_block(0, 0, 100, 100);
+    hires.set_factors(6, 2);
+    EXPECT_EQ(hires.factor(), 2);
+    EXPECT_EQ(hires.width(), 1280);
+    EXPECT_EQ(blocks_differ(s, hires), "");
+    // A copy taken at the old factor is pasted from the surface's pixels.
+    s.paste_block(300, 300, at_three);
+    EXPECT_EQ(blocks_differ(s, hires), "");
+    // The other mode takes its own factor.
+    s.set_mode(ScreenMode::low);
+    EXPECT_EQ(hires.factor(), 6);
+    EXPECT_EQ(hires.width(), 1920);
+    EXPECT_EQ(hires.height(), 1200);
+}
+
+TEST(HiresSurface, FactorsAreHeldToTheirRangeAndTheSurfaceLetsGo) {
+    Surface s;
+    {
+        HiresSurface hires(s, 20, 9);
+        EXPECT_EQ(hires.factor_of(ScreenMode::high), HiresSurface::max_factor_high);
+        EXPECT_EQ(hires.factor_of(ScreenMode::low), HiresSurface::max_factor_low);
+        hires.set_factors(0, -3);
+        EXPECT_EQ(hires.factor(), 1);
+        // A copy of the surface draws on its own.
+        Surface copy = s;
+        EXPECT_EQ(copy.mirror(), nullptr);
+    }
+    EXPECT_EQ(s.mirror(), nullptr);
+    s.draw_line(0, 0, 100, 100, 3);  // no mirror left to call
+    EXPECT_EQ(s.read_pixel(50, 50), 3);
+}
+
+}  // namespace
+}  // namespace vx
