@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "fill_run.h"
 #include "rounding.h"
@@ -166,9 +167,17 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     const bool inside = std::min(top_first, top_last) >= v_lo && std::max(top_first, top_last) + n - 1 <= v_hi;
     std::uint8_t* const p = pixels_.data();
     if (inside && x_major) {
-        walk([&](long long from, long long to, long long top) {
-            fill_rows(p + top * w + from, w, n, c, static_cast<std::size_t>(to - from + 1));
-        });
+        // The N rows of a run; at the factors of the usual window sizes a
+        // number known when compiling, so that its loop unrolls.
+        auto along = [&](auto rows) {
+            walk([&](long long from, long long to, long long top) {
+                fill_rows(p + top * w + from, w, rows, c, static_cast<std::size_t>(to - from + 1));
+            });
+        };
+        if (n == 2) along(std::integral_constant<int, 2>{});
+        else if (n == 3) along(std::integral_constant<int, 3>{});
+        else if (n == 4) along(std::integral_constant<int, 4>{});
+        else along(n);
     } else if (inside) {
         walk([&](long long from, long long to, long long top) {
             fill_rows(p + from * w + top, w, to - from + 1, c, static_cast<std::size_t>(n));
