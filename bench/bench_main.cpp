@@ -5,7 +5,7 @@
 // disturbed by whatever else the machine was doing. A figure whose
 // benchmark could not run says why.
 //
-//   vx_bench --minimal-sdl-loop 640x480|320x200 RATE
+//   vx_bench --minimal-sdl-loop 640x480|320x200|1920x1440|1920x1200 RATE
 // runs only the minimal SDL loop, for its CPU share (window_share_bench).
 #include <benchmark/benchmark.h>
 
@@ -74,6 +74,8 @@ const Figure figures[] = {
      "frame budget 1/35 s", 0.02},
     {"  the same drifting, --hires at 1920x1440 (x3)", bench("combat_frame_worst_case_fight_hires3"), fixed(1.0 / 35),
      "frame budget 1/35 s", 0.05},
+    {"  at the velocity limit, --hires 1920x1440 (x3)", bench("combat_frame_worst_case_fight_at_limit_hires3"),
+     fixed(1.0 / 35), "frame budget 1/35 s", 0.05},
     {"present 640x480 to ARGB8888", bench("present_convert/640x480"), bench("present_sdl_blit/640x480"),
      "SDL_BlitSurface", 0.5},
     {"present 640x480 to ARGB8888", bench("present_convert/640x480"), bench("present_memcpy/640x480"),
@@ -139,6 +141,14 @@ const Figure figures[] = {
     {"  frames over 1.5 x 1/35 s in 20 s", counter("window_combat/1920x1080", "long_frames"),
      counter("window_combat/1920x1080", "frames"), "frames in 20 s", 0, nullptr, unit_count, 1},
     {"  CPU share", counter("window_combat/1920x1080"), fixed(1.0), "one core", 1.0, nullptr, unit_share},
+    {"CPU share, menu, --hires 1920x1440", counter("window_menu_hires"), fixed(1.0), "one core", 0.05, nullptr,
+     unit_share},
+    {"CPU share, mission prep, --hires 1920x1440", counter("window_mission_prep_hires"),
+     counter("window_minimal_loop/1920x1200"), "minimal loop, 1920x1200 a tick", 1.0, nullptr, unit_share},
+    {"CPU share, combat 35 fps, --hires 1920x1440", counter("window_combat/hires_1920x1440"),
+     counter("window_minimal_loop/1920x1440"), "minimal loop, 1920x1440 35 fps", 1.0, nullptr, unit_share},
+    {"  frame interval, mean of 20 s", counter("window_combat/hires_1920x1440", "interval"), fixed(1.0 / 35), "1/35 s",
+     0, nullptr, "s", 0, 0.005},
 };
 
 // Keeps the lowest value of every benchmark's repetitions.
@@ -273,8 +283,7 @@ void print_summary(const SummaryReporter& reporter) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--minimal-sdl-loop") == 0)
-        return run_minimal_sdl_loop(std::strcmp(argv[2], "320x200") == 0 ? vx::ScreenMode::low : vx::ScreenMode::high,
-                                    std::atof(argv[3]));
+        return run_minimal_sdl_loop(argv[2], std::atof(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;

@@ -2,7 +2,7 @@
 // largest size, full player and enemy shot lists, three wingmen with a full
 // shot list, a full spark list and an explosion under way, with the HIFI
 // star field; with the fighters drifting, and with every fighter at its
-// velocity limit on the afterburner; and drifting with the hi-res picture
+// velocity limit on the afterburner; and both with the hi-res picture
 // mirrored at three times the size (1920 x 1440).
 #include <benchmark/benchmark.h>
 
@@ -31,5 +31,7 @@ void combat_frame(benchmark::State& state, FighterPace pace, int hires_factor) {
 BENCHMARK_CAPTURE(combat_frame, drifting, FighterPace::drifting, 0)->Name("combat_frame_worst_case_fight");
 BENCHMARK_CAPTURE(combat_frame, at_limit, FighterPace::at_limit, 0)->Name("combat_frame_worst_case_fight_at_limit");
 BENCHMARK_CAPTURE(combat_frame, hires, FighterPace::drifting, 3)->Name("combat_frame_worst_case_fight_hires3");
+BENCHMARK_CAPTURE(combat_frame, hires_at_limit, FighterPace::at_limit, 3)
+    ->Name("combat_frame_worst_case_fight_at_limit_hires3");
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -65,9 +66,18 @@ bool MinimalSdlLoop::take_events() {
     return true;
 }
 
-int run_minimal_sdl_loop(vx::ScreenMode mode, double rate) {
+int run_minimal_sdl_loop(const std::string& frame, double rate) {
     try {
-        MinimalSdlLoop loop(vx::picture_of(game_frame(mode)), false, true);
+        // The size of the hi-res frames' window: three times the combat view.
+        constexpr int hires_scale = 3;
+        std::optional<HiresFrame> hires;
+        std::optional<vx::Surface> plain;
+        if (frame == "1920x1440") hires = hires_fight_frame(hires_scale);
+        else if (frame == "1920x1200") hires = hires_mission_preparation_frame(2 * hires_scale);
+        else if (frame == "640x480" || frame == "320x200")
+            plain = game_frame(frame == "320x200" ? vx::ScreenMode::low : vx::ScreenMode::high);
+        else throw std::runtime_error("no minimal loop frame " + frame);
+        MinimalSdlLoop loop(hires ? hires->picture() : vx::picture_of(*plain), false, true, hires ? hires_scale : 0);
         using Clock = std::chrono::steady_clock;
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / rate));
         auto deadline = Clock::now();

@@ -5,6 +5,7 @@
 // yardstick of the window host's present.
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "picture.h"
@@ -38,7 +39,11 @@ private:
     std::vector<std::uint32_t> argb_;
 };
 
-// The loop as a process of its own, for its CPU share: the game's frame of
-// `mode` presented `rate` times a second on a fixed grid until the process
-// is ended. Says "ready" on standard output once the window shows it.
-int run_minimal_sdl_loop(vx::ScreenMode mode, double rate);
+// The loop as a process of its own, for its CPU share: a frame presented
+// `rate` times a second on a fixed grid until the process is ended. Says
+// "ready" on standard output once the window shows it. The frames: the
+// game's frame of 640x480 or 320x200 in the window the game starts with, or
+// the hi-res picture of the fight at 3 (1920x1440) or of the mission
+// preparation at 6 (1920x1200) in a window of 1920 x 1440; another name
+// ends it with status 1.
+int run_minimal_sdl_loop(const std::string& frame, double rate);

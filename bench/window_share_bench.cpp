@@ -10,7 +10,11 @@
 //     over 1.5 times the interval;
 // beside the minimal SDL loop run the same way, presenting the same 640 x 480
 // frame at 35 fps and the same 320 x 200 frame at every clock tick into a
-// window of the same size.
+// window of the same size. The same three states again with --hires in a
+// window of 1920 x 1440 (three times the combat view, six times the 320 x 200
+// screens across), beside the minimal loop presenting the hi-res pictures
+// of the fight (1920 x 1440, 35 fps) and of the mission preparation
+// (1920 x 1200, each tick) into a window of that size.
 //
 // The menu and mission preparation runs write frame-hash lines, which show
 // that the program stayed where it was (and, in the menu, that the picture
@@ -159,13 +163,16 @@ bool have_display(benchmark::State& state) {
     return false;
 }
 
+// The window options of the --hires runs.
+const std::vector<std::string> hires_args = {"--hires", "--window-scale", "3"};
+
 // A screen program's CPU share; the menu must not change its picture.
-void window_screen(benchmark::State& state, const char* program, bool still) {
+void window_screen(benchmark::State& state, const char* program, bool still, bool hires) {
     if (!have_display(state)) return;
     vx::test::GameFolder folder;
     write_files_for_every_program(folder);
     for (auto _ : state) {
-        ChildProcess game = start_game(program, {}, true);
+        ChildProcess game = start_game(program, hires ? hires_args : std::vector<std::string>{}, true);
         const Followed f = follow(game, program, true);
         end(game);
         if (!f.error.empty()) {
@@ -180,18 +187,23 @@ void window_screen(benchmark::State& state, const char* program, bool still) {
         state.counters["boundaries"] = static_cast<double>(f.boundaries.size());
     }
 }
-BENCHMARK_CAPTURE(window_screen, menu, "VT_M", true)->Name("window_menu")->Apply(once);
-BENCHMARK_CAPTURE(window_screen, mission_prep, "VX_M", false)->Name("window_mission_prep")->Apply(once);
+BENCHMARK_CAPTURE(window_screen, menu, "VT_M", true, false)->Name("window_menu")->Apply(once);
+BENCHMARK_CAPTURE(window_screen, mission_prep, "VX_M", false, false)->Name("window_mission_prep")->Apply(once);
+BENCHMARK_CAPTURE(window_screen, menu_hires, "VT_M", true, true)->Name("window_menu_hires")->Apply(once);
+BENCHMARK_CAPTURE(window_screen, mission_prep_hires, "VX_M", false, true)
+    ->Name("window_mission_prep_hires")
+    ->Apply(once);
 
 // Combat at --fps 35: the frame timing from a run with frame-hash lines,
 // then the CPU share from a run without them, which flies the same way
 // (the same seed, no input) and so stays in combat as the first did.
-void window_combat(benchmark::State& state, bool fullscreen) {
+void window_combat(benchmark::State& state, bool fullscreen, bool hires) {
     if (!have_display(state)) return;
     vx::test::GameFolder folder;
     write_files_for_every_program(folder);
     std::vector<std::string> args = {"--fps", "35"};
     if (fullscreen) args.push_back("--fullscreen");
+    if (hires) args.insert(args.end(), hires_args.begin(), hires_args.end());
     for (auto _ : state) {
         ChildProcess timed = start_game("ZEK2", args, true);
         const Followed t = follow(timed, "ZEK2", true);
@@ -214,8 +226,9 @@ void window_combat(benchmark::State& state, bool fullscreen) {
         state.counters["long_frames"] = long_frames;
     }
 }
-BENCHMARK_CAPTURE(window_combat, 1280x960, false)->Apply(once);
-BENCHMARK_CAPTURE(window_combat, 1920x1080, true)->Apply(once);
+BENCHMARK_CAPTURE(window_combat, 1280x960, false, false)->Apply(once);
+BENCHMARK_CAPTURE(window_combat, 1920x1080, true, false)->Apply(once);
+BENCHMARK_CAPTURE(window_combat, hires_1920x1440, false, true)->Apply(once);
 
 // The minimal SDL loop as a process of its own: this program, started to
 // run only the loop (/proc/self/exe is read in the child before the exec).
@@ -237,5 +250,7 @@ void window_minimal_loop(benchmark::State& state, const char* mode, double rate)
 }
 BENCHMARK_CAPTURE(window_minimal_loop, 640x480, "640x480", 35.0)->Apply(once);
 BENCHMARK_CAPTURE(window_minimal_loop, 320x200, "320x200", 1 / vx::seconds_per_tick)->Apply(once);
+BENCHMARK_CAPTURE(window_minimal_loop, 1920x1440, "1920x1440", 35.0)->Apply(once);
+BENCHMARK_CAPTURE(window_minimal_loop, 1920x1200, "1920x1200", 1 / vx::seconds_per_tick)->Apply(once);
 
 }  // namespace

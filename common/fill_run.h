@@ -8,11 +8,12 @@
 namespace vx {
 
 // Sets `count` bytes from p to c on each of `rows` rows `pitch` bytes
-// apart. The runs of flat lines are mostly short, where a call of memset
-// costs more than the stores: up to 16 bytes are two overlapping stores of a
-// size that fits, chosen once for all the rows.
+// apart. The runs of lines and the rows of small boxes are mostly short,
+// where a call of memset costs more than the stores: up to 32 bytes are
+// stores of a size that fits, the last overlapping the others, chosen once
+// for all the rows.
 inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std::uint8_t c, std::size_t count) {
-    if (count > 16) {
+    if (count > 32) {
         for (long long r = 0; r < rows; ++r, p += pitch) std::memset(p, c, count);
         return;
     }
@@ -25,7 +26,15 @@ inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std
             std::memcpy(p + count - sizeof(Unit), &pattern, sizeof(Unit));
         }
     };
-    if (count >= 8) store(std::uint64_t{});
+    if (count > 16) {
+        const std::uint64_t pattern = 0x0101010101010101ULL * c;
+        for (long long r = 0; r < rows; ++r, p += pitch) {
+            std::memcpy(p, &pattern, 8);
+            std::memcpy(p + 8, &pattern, 8);
+            std::memcpy(p + count - 16, &pattern, 8);
+            std::memcpy(p + count - 8, &pattern, 8);
+        }
+    } else if (count >= 8) store(std::uint64_t{});
     else if (count >= 4) store(std::uint32_t{});
     else if (count >= 2) store(std::uint16_t{});
     else if (count == 1)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "fill_run.h"
 #include "rounding.h"
@@ -67,8 +68,7 @@ void HiresSurface::fill_rect(long long x1, long long y1, long long x2, long long
     x2 = std::min<long long>(x2, static_cast<long long>(s.view_x2_) * n_ + n_ - 1);
     y2 = std::min<long long>(y2, static_cast<long long>(s.view_y2_) * n_ + n_ - 1);
     if (x1 > x2 || y1 > y2) return;
-    const auto count = static_cast<std::size_t>(x2 - x1 + 1);
-    for (long long y = y1; y <= y2; ++y) std::memset(pixels_.data() + y * width_ + x1, colour, count);
+    fill_rows(pixels_.data() + y1 * width_ + x1, width_, y2 - y1 + 1, colour, static_cast<std::size_t>(x2 - x1 + 1));
 }
 
 void HiresSurface::fill_blocks(int x1, int y1, int x2, int y2, int colour) {
@@ -112,24 +112,22 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     const long long first = std::max<long long>(round_even(u1 - half), u_lo);
     const long long last = std::min<long long>(round_even(u2 + half), u_hi);
 
-    // The surface's steps: along its major axis from its first end.
-    const bool game_x_major = std::abs(bx - ax) >= std::abs(by - ay);
-    const long long g0 = game_x_major ? ax : ay;
-    const long long g_count = game_x_major ? std::abs(bx - ax) : std::abs(by - ay);
-    const long long g_sign = (game_x_major ? bx - ax : by - ay) < 0 ? -1 : 1;
-    const bool solid = pattern == 0xFFFF;
-    auto dash_set = [&](long long px, long long py) {
-        const long long step = std::clamp(((game_x_major ? px : py) / n - g0) * g_sign, 0LL, g_count);
-        return ((pattern >> (15 - (step & 15))) & 1) != 0;
-    };
-
     const auto c = static_cast<std::uint8_t>(colour);
     const long long w = width_;
     if (first > last) return;
     // The top of the N pixels across the line at step u.
     const double at_first = v1 + (static_cast<double>(first) - u1) * slope - half;
     auto centred = [&](long long u) { return round_even(at_first + static_cast<double>(u - first) * slope); };
-    if (!solid) {
+    if (pattern != 0xFFFF) {
+        // The surface's steps: along its major axis from its first end.
+        const bool game_x_major = std::abs(bx - ax) >= std::abs(by - ay);
+        const long long g0 = game_x_major ? ax : ay;
+        const long long g_count = game_x_major ? std::abs(bx - ax) : std::abs(by - ay);
+        const long long g_sign = (game_x_major ? bx - ax : by - ay) < 0 ? -1 : 1;
+        auto dash_set = [&](long long px, long long py) {
+            const long long step = std::clamp(((game_x_major ? px : py) / n - g0) * g_sign, 0LL, g_count);
+            return ((pattern >> (15 - (step & 15))) & 1) != 0;
+        };
         for (long long u = first; u <= last; ++u) {
             const long long top = centred(u);
             for (long long v = std::max(top, v_lo); v <= std::min(top + n - 1, v_hi); ++v) {
@@ -149,6 +147,7 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     const double per_pixel = top_first == top_last ? 0.0 : 1.0 / std::fabs(slope);
     const double first_edge = (static_cast<double>(top_first) + 0.5 * static_cast<double>(step) - at_first) *
                               static_cast<double>(step) * per_pixel;
+    // fill(from, to, top) for each run with a step, in turn.
     auto walk = [&](auto fill) {
         long long from = first;
         double edge = first_edge - 0.5;
@@ -156,8 +155,10 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
             // The last step before the half pixel between top and top + step
             // (at a step exactly on it, either side).
             const long long to = std::min<long long>(first + round_even(edge), last);
-            if (to >= from) fill(from, to, top);
-            from = std::max(from, to + 1);
+            if (to >= from) {
+                fill(from, to, top);
+                from = to + 1;
+            }
         }
         if (from <= last) fill(from, last, top_last);
     };
@@ -166,9 +167,17 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     const bool inside = std::min(top_first, top_last) >= v_lo && std::max(top_first, top_last) + n - 1 <= v_hi;
     std::uint8_t* const p = pixels_.data();
     if (inside && x_major) {
-        walk([&](long long from, long long to, long long top) {
-            fill_rows(p + top * w + from, w, n, c, static_cast<std::size_t>(to - from + 1));
-        });
+        // The N rows of a run; at the factors of the usual window sizes a
+        // number known when compiling, so that its loop unrolls.
+        auto along = [&](auto rows) {
+            walk([&](long long from, long long to, long long top) {
+                fill_rows(p + top * w + from, w, rows, c, static_cast<std::size_t>(to - from + 1));
+            });
+        };
+        if (n == 2) along(std::integral_constant<int, 2>{});
+        else if (n == 3) along(std::integral_constant<int, 3>{});
+        else if (n == 4) along(std::integral_constant<int, 4>{});
+        else along(n);
     } else if (inside) {
         walk([&](long long from, long long to, long long top) {
             fill_rows(p + from * w + top, w, to - from + 1, c, static_cast<std::size_t>(n));

@@ -340,11 +340,16 @@ bool WindowHost::picture_changed() const {
     if (pointer_shown_ != presented_.pointer_shown) return true;
     if (pointer_shown_ && (pointer_.x != presented_.pointer.x || pointer_.y != presented_.pointer.y)) return true;
     if (surface_.changes() == presented_.changes) return false;
-    // The hi-res picture may change where the surface's pixels stay the same.
-    if (hires()) return true;
     const std::size_t size = static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height());
-    return surface_.mode() != presented_.mode || surface_.palette() != presented_.palette ||
-           presented_.pixels.size() != size || std::memcmp(surface_.pixels(), presented_.pixels.data(), size) != 0;
+    if (surface_.mode() != presented_.mode || surface_.palette() != presented_.palette ||
+        presented_.pixels.size() != size || std::memcmp(surface_.pixels(), presented_.pixels.data(), size) != 0)
+        return true;
+    // The hi-res picture may change where the surface's pixels stay the same.
+    const HiresSurface* h = hires();
+    if (!h) return false;
+    const std::size_t fine = static_cast<std::size_t>(h->width()) * static_cast<std::size_t>(h->height());
+    return presented_.hires_pixels.size() != fine ||
+           std::memcmp(h->pixels(), presented_.hires_pixels.data(), fine) != 0;
 }
 
 void WindowHost::present() {
@@ -357,6 +362,9 @@ void WindowHost::present() {
     presented_.changes = surface_.changes();
     presented_.mode = surface_.mode();
     presented_.pixels.assign(surface_.pixels(), surface_.pixels() + size);
+    if (const HiresSurface* h = hires())
+        presented_.hires_pixels.assign(
+            h->pixels(), h->pixels() + static_cast<std::size_t>(h->width()) * static_cast<std::size_t>(h->height()));
     presented_.palette = surface_.palette();
     presented_.pointer_shown = pointer_shown_;
     presented_.pointer = pointer_;

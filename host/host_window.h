@@ -204,6 +204,8 @@ private:
         std::uint64_t changes = 0;
         ScreenMode mode = ScreenMode::high;
         std::vector<std::uint8_t> pixels;
+        // The hi-res picture, with --hires.
+        std::vector<std::uint8_t> hires_pixels;
         std::array<Rgb6, 256> palette{};
         bool pointer_shown = false;
         PlanePoint pointer;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -796,6 +797,42 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
             differ += frame.argb[static_cast<std::size_t>(y * 1280 + x)] !=
                       colours[s.pixels()[static_cast<std::size_t>(y / 2 * 640 + x / 2)]];
     EXPECT_EQ(differ, 0u);
+}
+
+// With --hires a picture is presented when either picture changed: a line
+// drawn again on the same course is not presented again; one moved by a
+// third of a pixel, where the game's pixels stay the same and only the
+// hi-res picture differs, is.
+TEST_F(WindowTest, HiresPresentsWhenEitherPictureChanged) {
+    WindowOptions options;
+    options.hires = true;
+    options.window_scale = 3;
+    WindowHost host(options);
+    Surface& s = host.surface();
+    s.set_mode(ScreenMode::high);
+    const auto draw = [&](float y) {
+        s.fill_box(0, 0, 639, 479, 0);
+        s.draw_line(10, y, 300, y, 14);
+    };
+    draw(100);
+    for (int i = 0; i < 3; ++i) host.frame_boundary();  // the window's first events are taken
+    const std::uint64_t first = host.presents();
+    const std::vector<std::uint8_t> game(s.pixels(), s.pixels() + 640 * 480);
+    for (int i = 0; i < 5; ++i) {
+        draw(100);
+        host.frame_boundary();
+    }
+    EXPECT_EQ(host.presents(), first) << "the same picture was presented again";
+    draw(100.34f);
+    ASSERT_TRUE(std::equal(game.begin(), game.end(), s.pixels())) << "the game's pixels changed";
+    host.frame_boundary();
+    EXPECT_EQ(host.presents(), first + 1) << "the hi-res picture changed alone";
+    draw(100.34f);
+    host.frame_boundary();
+    EXPECT_EQ(host.presents(), first + 1);
+    s.plot_pixel(600, 400, 9);
+    host.frame_boundary();
+    EXPECT_EQ(host.presents(), first + 2) << "a pixel";
 }
 
 TEST_F(WindowHostTest, WithoutHiresTheSurfaceHasNoMirror) { EXPECT_EQ(host.surface().mirror(), nullptr); }
