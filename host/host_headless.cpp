@@ -493,8 +493,14 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
          ScriptSetup::only,
          [](HeadlessHost& h, Line l) {
              h.check_files_whole();
-             std::string name = l.word(1);
-             for (std::size_t at; (at = name.find("\\x23")) != std::string::npos;) name.replace(at, 4, "#");
+             // The name as written, with each \x23 read back as #.
+             const std::string& written = l.word(1);
+             std::string name;
+             for (std::size_t i = 0; i < written.size();) {
+                 const bool hash = written.compare(i, 4, "\\x23") == 0;
+                 name += hash ? '#' : written[i];
+                 i += hash ? 4 : 1;
+             }
              if (!game_text_file(name))
                  l.fail("file: '" + l.word(1) +
                         "' is not a file of the game folder (the settings, pilot, mission and campaign files, "
