@@ -73,13 +73,30 @@ std::string renderer_label(SDL_Window* window) {
     return label + ", " + std::to_string(width) + " x " + std::to_string(height);
 }
 
-void present_window(benchmark::State& state, vx::ScreenMode mode, bool fullscreen) {
-    std::string why_not;
-    if (!VirtualDisplay::get(why_not)) return skip_benchmark(state, why_not);
+// The window of the present benchmarks: unpaced, silent, never held.
+vx::WindowOptions unpaced_window() {
     vx::WindowOptions options;
     options.fps = 0;
     options.sound = false;
     options.pause_without_focus = false;
+    return options;
+}
+
+// One boundary after another, each with a new picture (one pixel changes).
+void measure_presents(benchmark::State& state, vx::WindowHost& host) {
+    int colour = 0;
+    for (auto _ : state) {
+        colour ^= 1;
+        host.surface().plot_pixel(0, 0, static_cast<float>(colour));
+        host.frame_boundary();
+    }
+    state.SetLabel(renderer_label(host.window()));
+}
+
+void present_window(benchmark::State& state, vx::ScreenMode mode, bool fullscreen) {
+    std::string why_not;
+    if (!VirtualDisplay::get(why_not)) return skip_benchmark(state, why_not);
+    vx::WindowOptions options = unpaced_window();
     options.fullscreen = fullscreen;
     std::optional<vx::WindowHost> host;
     try {
@@ -90,14 +107,7 @@ void present_window(benchmark::State& state, vx::ScreenMode mode, bool fullscree
     host->surface() = game_frame(mode);
     why_not = warm_up(host->window(), fullscreen, [&] { host->frame_boundary(); });
     if (!why_not.empty()) return skip_benchmark(state, why_not);
-    int colour = 0;
-    for (auto _ : state) {
-        // One pixel changes, so that every boundary has a new picture.
-        colour ^= 1;
-        host->surface().plot_pixel(0, 0, static_cast<float>(colour));
-        host->frame_boundary();
-    }
-    state.SetLabel(renderer_label(host->window()));
+    measure_presents(state, *host);
 }
 
 void present_minimal_loop(benchmark::State& state, vx::ScreenMode mode, bool fullscreen) {
@@ -130,10 +140,7 @@ constexpr int hires_scale = 3;
 void present_window_hires(benchmark::State& state) {
     std::string why_not;
     if (!VirtualDisplay::get(why_not)) return skip_benchmark(state, why_not);
-    vx::WindowOptions options;
-    options.fps = 0;
-    options.sound = false;
-    options.pause_without_focus = false;
+    vx::WindowOptions options = unpaced_window();
     options.window_scale = hires_scale;
     options.hires = true;
     BenchCombatFolder folder(worst_case_mission);
@@ -155,13 +162,7 @@ void present_window_hires(benchmark::State& state) {
     const vx::HiresSurface* hires = host->surface().mirror();
     if (!hires || hires->width() != hires_scale * vx::plane_width)
         return skip_benchmark(state, "the hi-res picture is not 1920 x 1440");
-    int colour = 0;
-    for (auto _ : state) {
-        colour ^= 1;
-        host->surface().plot_pixel(0, 0, static_cast<float>(colour));
-        host->frame_boundary();
-    }
-    state.SetLabel(renderer_label(host->window()));
+    measure_presents(state, *host);
 }
 
 void present_minimal_loop_hires(benchmark::State& state) {
