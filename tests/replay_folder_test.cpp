@@ -24,14 +24,6 @@ using test::GameFolder;
 using test::RunResult;
 using test::ScratchFolder;
 
-// Every regular file of a folder by name, with its content.
-std::map<std::string, std::string> all_files(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = test::read_file(entry.path());
-    return files;
-}
-
 std::uint64_t hash_of(const std::string& bytes) { return fnv1a_64(bytes.data(), bytes.size()); }
 
 // The carried folder as a replay reads it from the setup lines (the system
@@ -104,7 +96,7 @@ TEST(ReplayFolder, HoldsTheRecordedFilesAndTheRecordedSoundsAndGoesAway) {
                                                              {"EXP.WAV", "EXP.WAV delivered"},
                                                              {"S.WAV", "S.WAV delivered"},
                                                              {"VX.CFG", " 50 \r\n 0 \r\n 0 \r\n 0 \r\n"}};
-        EXPECT_EQ(all_files(made), expected);
+        EXPECT_EQ(test::files_of(made), expected);
     }
     const std::vector<std::string> lines = test::lines_of(warnings.str());
     ASSERT_EQ(lines.size(), 2u) << warnings.str();
@@ -140,7 +132,7 @@ TEST(RecordedFolder, HostileAndBrokenLinesAreRefusedNamingTheLine) {
     };
     for (const auto& c : cases) {
         GameFolder folder;
-        const auto files = all_files(folder.path());
+        const auto files = test::files_of(folder.path());
         bool entered = false;
         HeadlessOptions options;
         options.enter_folder = [&](const RecordedFolder&) {
@@ -152,7 +144,7 @@ TEST(RecordedFolder, HostileAndBrokenLinesAreRefusedNamingTheLine) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
         EXPECT_FALSE(entered) << c.script;
         // Only the lock of a system started is new.
-        auto after = all_files(folder.path());
+        auto after = test::files_of(folder.path());
         after.erase("VX.LCK");
         EXPECT_TRUE(after == files) << c.script;
     }
@@ -274,7 +266,7 @@ TEST(SelfContainedReplay, RunsInAFolderOfItsOwnAndLeavesThePlayersFolderAsItWas)
     // The player's folder as it is now would start at the menu of the pilot
     // ANN, with another detail: the replay shows what was recorded instead.
     folder.write("VX.CFG", " 50 \r\n 0 \r\n 0 \r\n 0 \r\n");
-    const auto before = all_files(folder.path());
+    const auto before = test::files_of(folder.path());
     const fs::path replay_hashes = elsewhere.path() / "replay.hashes";
     const std::vector<std::string> environment = {"TMPDIR=" + temporary.path().string()};
     RunResult replay = test::ChildProcess("VT_M",
@@ -285,7 +277,7 @@ TEST(SelfContainedReplay, RunsInAFolderOfItsOwnAndLeavesThePlayersFolderAsItWas)
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(replay.out, recorded.out);
     EXPECT_EQ(test::read_file(replay_hashes), folder.read("rec.hashes"));
-    EXPECT_EQ(all_files(folder.path()), before);
+    EXPECT_EQ(test::files_of(folder.path()), before);
     EXPECT_TRUE(fs::is_empty(temporary.path()));
 
     // Through the executable too, a frame that differs ends the replay.

@@ -366,15 +366,6 @@ TEST_F(ReplayCommands, ScriptReadAsItArrivesHasNoSetupLines) {
 
 // --- whole sessions
 
-// Every file of the current folder by name, with its content.
-std::map<std::string, std::string> folder_files(const GameFolder& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = folder.read(entry.path().filename().string());
-    return files;
-}
-
 struct Session {
     RunResult result;
     std::string script;
@@ -407,7 +398,7 @@ Session run_recorded(const std::string& script, HeadlessOptions options = {},
     session.result.err = err.str();
     session.script = record.str();
     session.hashes = hashes.str();
-    session.files = folder_files(folder);
+    session.files = test::files_of(folder.path());
     return session;
 }
 

@@ -37,14 +37,6 @@ using test::ChildProcess;
 using test::GameFolder;
 using test::RunResult;
 
-// The game files of a folder by name, with their content.
-std::map<std::string, std::string> game_files(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
-    return files;
-}
-
 // A virtual X server and xdotool driving the game's window on it.
 class VirtualDesktop {
 public:
@@ -176,21 +168,17 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     const std::string script = read_file(records / "session.txt");
     const std::string window_hashes = read_file(records / "window.hashes");
     std::filesystem::remove_all(records);
-    const std::map<std::string, std::string> played_files = game_files(folder.path());
+    const std::map<std::string, std::string> played_files = test::files_of(folder.path());
     EXPECT_GT(std::count(window_hashes.begin(), window_hashes.end(), '\n'), 200) << window_hashes;
     ASSERT_TRUE(played_files.count("BOB.PLT")) << script;
     for (const char* program : {"VT_M", "VX_M", "ZEK2"})
         EXPECT_NE(script.find(std::string("\nexpect ") + program + "\n"), std::string::npos) << program;
 
-    GameFolder replay_folder;
-    std::ostringstream replay_hashes;
-    HeadlessOptions options;
-    options.frame_hashes = &replay_hashes;
-    const RunResult replayed = test::run_script("VT_M", script, options);
-    EXPECT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(replayed.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
-    EXPECT_EQ(replay_hashes.str(), window_hashes);
-    EXPECT_EQ(game_files(replay_folder.path()), played_files);
+    const test::HeadlessReplay replayed = test::replay_in_fresh_folder(script);
+    EXPECT_EQ(replayed.run.status, 0) << replayed.run.err;
+    EXPECT_EQ(replayed.run.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
+    EXPECT_EQ(replayed.frame_hashes, window_hashes);
+    EXPECT_EQ(replayed.files, played_files);
 }
 
 // Moves a virtual joystick before each boundary when it runs in the window
@@ -326,7 +314,7 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     WatchedReplay replay;
     ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
-    const std::map<std::string, std::string> files_before = game_files(replay.folder.path());
+    const std::map<std::string, std::string> files_before = test::files_of(replay.folder.path());
     ChildProcess game = replay.start(replay.hashes);
     const std::string window = replay.desktop.wait_for_title(is_replay_title);
     ASSERT_FALSE(window.empty()) << "no replay window";
@@ -370,7 +358,7 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     EXPECT_EQ(read_file(replay.drawn), read_file(replay.hashes));
     // The replay launched a mission in a copy: the folder it was started in
     // holds only the screenshot more.
-    std::map<std::string, std::string> files_after = game_files(replay.folder.path());
+    std::map<std::string, std::string> files_after = test::files_of(replay.folder.path());
     EXPECT_EQ(files_after.erase("shot-0001.png"), 1u);
     EXPECT_TRUE(files_after == files_before) << "watching the replay changed the game folder";
 }

@@ -32,6 +32,25 @@ RunResult run_script(const std::string& first_program, const std::string& script
     return result;
 }
 
+HeadlessReplay replay_in_fresh_folder(const std::string& script) {
+    const GameFolder folder;
+    std::ostringstream hashes;
+    HeadlessOptions options;
+    options.frame_hashes = &hashes;
+    HeadlessReplay replay;
+    replay.run = run_script("VT_M", script, options);
+    replay.frame_hashes = hashes.str();
+    replay.files = files_of(folder.path());
+    return replay;
+}
+
+std::map<std::string, std::string> files_of(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;

@@ -868,22 +868,22 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     std::map<std::string, std::string> played;
     for (const char* name : {"PILOT.DAT", "B9.PLT", "B9.AVE", "VX.CFG", "CURRENT.VTX"})
         played[name] = folder.read(name);
-    GameFolder replay_folder;
-    std::ostringstream replay_hashes;
-    HeadlessOptions replay_options;
-    replay_options.frame_hashes = &replay_hashes;
-    const RunResult replayed = test::run_script("VT_M", script, replay_options);
-    EXPECT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(replayed.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
-    if (replay_hashes.str() != hash_text.text()) {
+    const test::HeadlessReplay replayed = test::replay_in_fresh_folder(script);
+    EXPECT_EQ(replayed.run.status, 0) << replayed.run.err;
+    EXPECT_EQ(replayed.run.out, "started VT_M\nstarted VX_M\nstarted ZEK2\nstarted VX_M\nstarted VT_M\n");
+    if (replayed.frame_hashes != hash_text.text()) {
         ADD_FAILURE() << "the replay's frames differ: see controller-*.hashes and controller-session.txt in "
                       << picture_folder();
         std::ofstream(picture_folder() / "controller-window.hashes") << hash_text.text();
-        std::ofstream(picture_folder() / "controller-replay.hashes") << replay_hashes.str();
+        std::ofstream(picture_folder() / "controller-replay.hashes") << replayed.frame_hashes;
         std::ofstream(picture_folder() / "controller-session.txt") << script;
     }
-    for (const auto& [name, content] : played) EXPECT_EQ(replay_folder.read(name), content) << name;
-    EXPECT_FALSE(replay_folder.exists("MISSION.DAT"));
+    for (const auto& [name, content] : played) {
+        const auto replayed_file = replayed.files.find(name);
+        ASSERT_NE(replayed_file, replayed.files.end()) << name;
+        EXPECT_EQ(replayed_file->second, content) << name;
+    }
+    EXPECT_FALSE(replayed.files.count("MISSION.DAT"));
 #endif
 }
 
