@@ -869,15 +869,19 @@ InputState WindowHost::input() {
     return now;
 }
 
-int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory,
-               std::optional<WindowPlacement>* end) {
-    std::unique_ptr<WindowHost> host;
+std::unique_ptr<WindowHost> open_window_host(const WindowOptions& options, const std::string& first_program) {
     try {
-        host = std::make_unique<WindowHost>(options);
+        return std::make_unique<WindowHost>(options);
     } catch (const std::runtime_error& error) {
         std::cerr << first_program << ": " << error.what() << '\n';
-        return 1;
+        return nullptr;
     }
+}
+
+int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory,
+               std::optional<WindowPlacement>* end) {
+    const std::unique_ptr<WindowHost> host = open_window_host(options, first_program);
+    if (!host) return 1;
     const int status = run_system(*host, first_program, factory);
     if (end) *end = host->placement();
     return status;

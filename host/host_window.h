@@ -249,6 +249,10 @@ std::string screen_name(const std::string& program);
 // The window's title while `program` runs: "VX \u2014 " and the screen's name.
 std::string window_title(const std::string& program);
 
+// The window host, or null after a message naming first_program on
+// standard error when no window can be opened.
+std::unique_ptr<WindowHost> open_window_host(const WindowOptions& options, const std::string& first_program);
+
 // Runs the system from first_program in a window. Returns the exit status:
 // 0 when the system ends or the window is closed, 1 after a fatal error or
 // when no window can be opened. `end` gets the window's state as it ended.

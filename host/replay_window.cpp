@@ -120,13 +120,8 @@ int run_replay_window(const WindowOptions& window, std::istream& script, Headles
     WindowOptions shown = window;
     shown.record = nullptr;
     shown.frame_hashes = nullptr;
-    std::unique_ptr<WindowHost> host;
-    try {
-        host = std::make_unique<WindowHost>(shown);
-    } catch (const std::runtime_error& error) {
-        std::cerr << first_program << ": " << error.what() << '\n';
-        return 1;
-    }
+    const std::unique_ptr<WindowHost> host = open_window_host(shown, first_program);
+    if (!host) return 1;
     ReplayWindow view(*host);
     headless.view = &view;
     const int status = run_headless(script, std::cout, std::cerr, headless, first_program, factory);
