@@ -9,12 +9,26 @@ namespace vx {
 
 // Sets `count` bytes from p to c on each of `rows` rows `pitch` bytes
 // apart. The runs of lines and the rows of small boxes are mostly short,
-// where a call of memset costs more than the stores: up to 32 bytes are
+// where a call of memset costs more than the stores: up to 64 bytes are
 // stores of a size that fits, the last overlapping the others, chosen once
 // for all the rows.
 inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std::uint8_t c, std::size_t count) {
-    if (count > 32) {
+    if (count > 64) {
         for (long long r = 0; r < rows; ++r, p += pitch) std::memset(p, c, count);
+        return;
+    }
+    if (count > 32) {
+        struct Sixteen {
+            std::uint64_t low, high;
+        };
+        const std::uint64_t eight = 0x0101010101010101ULL * c;
+        const Sixteen pattern{eight, eight};
+        for (long long r = 0; r < rows; ++r, p += pitch) {
+            std::memcpy(p, &pattern, 16);
+            std::memcpy(p + 16, &pattern, 16);
+            std::memcpy(p + count - 32, &pattern, 16);
+            std::memcpy(p + count - 16, &pattern, 16);
+        }
         return;
     }
     auto store = [&](auto unit) {

@@ -1,6 +1,8 @@
 #include "hires_surface.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -9,6 +11,50 @@
 #include "rounding.h"
 
 namespace vx {
+
+namespace {
+
+// Positions along a line in fixed point: 16 bits of fraction keep every
+// position on the picture (at most 2560 pixels and a margin) within the
+// rounding helper's range.
+constexpr int fraction_bits = 16;
+constexpr long long fixed_one = 1LL << fraction_bits;
+
+// Bytes of room after the picture's last row, for put_span's 8-byte access.
+constexpr std::size_t span_room = 8;
+
+// Sets `count` pixels from p to c (pattern: c in every byte). Most rows of a
+// line are spans of up to 8 pixels: of a fixed length on a steep line, set
+// by a fixed store; of varying length on a shallow one, set by one load and
+// one store of 8 bytes with the span's bytes replaced, so that the length
+// costs no branch. The bytes after the span are stored back as they were:
+// the next row's, or the room after the picture.
+template <int count>
+void put_span(std::uint8_t* p, std::integral_constant<int, count>, std::uint8_t c, std::uint64_t) {
+    fill_run(p, c, count);
+}
+
+inline void put_span(std::uint8_t* p, long long count, std::uint8_t c, std::uint64_t pattern) {
+    if (count > 8) {
+        fill_run(p, c, static_cast<std::size_t>(count));
+        return;
+    }
+    // The first `count` bytes of 8 in memory.
+    static constexpr auto masks = [] {
+        std::array<std::uint64_t, 9> m{};
+        for (unsigned k = 1; k <= 8; ++k)
+            m[k] = std::endian::native == std::endian::little ? ~std::uint64_t{0} >> (64 - 8 * k)
+                                                              : ~std::uint64_t{0} << (64 - 8 * k);
+        return m;
+    }();
+    const std::uint64_t mask = masks[static_cast<std::size_t>(count)];
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    bytes ^= (bytes ^ pattern) & mask;
+    std::memcpy(p, &bytes, 8);
+}
+
+}  // namespace
 
 HiresSurface::HiresSurface(Surface& surface, int factor_low, int factor_high)
     : surface_(surface),
@@ -36,7 +82,7 @@ void HiresSurface::set_factors(int factor_low, int factor_high) {
 void HiresSurface::resize() {
     width_ = surface_.width() * n_;
     height_ = surface_.height() * n_;
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) + span_room, 0);
 }
 
 void HiresSurface::mode_changed() {
@@ -82,8 +128,12 @@ void HiresSurface::fill_blocks(int x1, int y1, int x2, int y2, int colour) {
 // The line is walked along its major axis one fine pixel at a time, from
 // half a block before its first end to half a block past its last, so that
 // a line along whole pixels covers exactly their blocks; at each step the N
-// pixels across it centred on the exact line are set. A dashed line is set
-// where the surface's own step of the block is set.
+// pixels across it centred on the exact line are set. It is drawn as one
+// span on each row it covers: on a steep line a step's N pixels, on a
+// shallow one the N runs of steps that cover the row (a run: the steps whose
+// N pixels are the same rows). The steps are counted in fixed point, the
+// runs' ends exactly in whole numbers, so nothing is rounded row by row. A
+// dashed line is set where the surface's own step of the block is set.
 void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int ay, int bx, int by, int colour,
                         std::uint16_t pattern) {
     const Surface& s = surface_;
@@ -109,93 +159,120 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
                     y_hi = static_cast<long long>(s.view_y2_) * n + n - 1;
     const long long u_lo = x_major ? x_lo : y_lo, u_hi = x_major ? x_hi : y_hi;
     const long long v_lo = x_major ? y_lo : x_lo, v_hi = x_major ? y_hi : x_hi;
-    const long long first = std::max<long long>(round_even(u1 - half), u_lo);
-    const long long last = std::min<long long>(round_even(u2 + half), u_hi);
+    long long first = std::max<long long>(round_even(u1 - half), u_lo);
+    long long last = std::min<long long>(round_even(u2 + half), u_hi);
+    if (first > last) return;
+    // The top of the N pixels across the line at step u.
+    auto top_at = [&](long long u) { return v1 + (static_cast<double>(u) - u1) * slope - half; };
+    // Only the steps whose N pixels can reach the viewport across the line:
+    // the positions of the rest could be anything.
+    if (slope != 0) {
+        const double to_low = (static_cast<double>(v_lo - n - 1) - top_at(first)) / slope;
+        const double to_high = (static_cast<double>(v_hi + 1) - top_at(first)) / slope;
+        const double from = std::max(0.0, std::ceil(std::min(to_low, to_high)));
+        const double to = std::min(static_cast<double>(last - first), std::floor(std::max(to_low, to_high)));
+        if (from > to) return;
+        last = first + round_even(to);
+        first += round_even(from);
+    } else if (top_at(first) < static_cast<double>(v_lo - n - 1) || top_at(first) > static_cast<double>(v_hi + 1)) {
+        return;
+    }
+
+    // Step k's N pixels across start at (start + k * per_step) >> fraction_bits.
+    const long long steps = last - first;
+    const long long start = round_even((top_at(first) + 0.5) * fixed_one);
+    const long long per_step = round_even(slope * fixed_one);
+    const long long top_first = start >> fraction_bits, top_last = (start + steps * per_step) >> fraction_bits;
 
     const auto c = static_cast<std::uint8_t>(colour);
     const long long w = width_;
-    if (first > last) return;
-    // The top of the N pixels across the line at step u.
-    const double at_first = v1 + (static_cast<double>(first) - u1) * slope - half;
-    auto centred = [&](long long u) { return round_even(at_first + static_cast<double>(u - first) * slope); };
+    std::uint8_t* const p = pixels_.data();
+    // The spans, as put(y, x, count). `across` is N, as a number known when
+    // compiling at the usual factors, so that the loops below keep
+    // everything in registers and a steep line's span is a fixed store.
+    // Steep: every step is a row.
+    auto steep_spans = [&](auto across, auto put) {
+        long long position = start;
+        for (long long y = first; y <= last; ++y, position += per_step) {
+            put(y, position >> fraction_bits, across);
+        }
+    };
+    // Shallow: row i of the line, counted from its first run's side, is
+    // covered by runs i - N + 1 to i (a run: the steps whose N pixels are the
+    // same rows), so its span runs from the first step of run i - N + 1 to
+    // the step before run i + 1. Run j starts at step ceil(d_j / m), d_j one
+    // pixel more from run to run, counted with 32 bits of fraction: the
+    // divisions round down by less than 2^12 units over a line, the added
+    // 2^15 lifts that above exact, and a start that is no whole step lies at
+    // least 2^16 units below the next one, so every start comes out exact.
+    auto shallow_spans = [&](auto across, auto put) {
+        const long long runs = std::abs(top_last - top_first) + 1;
+        const bool down = top_last > top_first;
+        long long y = down ? top_first : top_first + across - 1;
+        const long long row_step = down ? 1 : -1;
+        // Run i + 1's first step, << 32, and the steps from run to run.
+        long long next_run = 0, per_run = 0;
+        if (runs > 1) {
+            const long long m = std::abs(per_step);
+            const long long d =
+                down ? ((top_first + 1) << fraction_bits) - start : start - (top_first << fraction_bits) + 1;
+            next_run = (((d + m - 1) << 32) / m) + (1LL << 15);
+            per_run = (fixed_one << 32) / m;
+        }
+        const long long behind = across * per_run;
+        for (long long i = 0; i < runs + across - 1; ++i, next_run += per_run, y += row_step) {
+            const long long to = i + 1 < runs ? next_run >> 32 : steps + 1;
+            const long long from = std::max((next_run - behind) >> 32, 0LL);
+            put(y, first + from, to - from);
+        }
+    };
+    auto draw = [&](auto across, auto put) {
+        if (x_major) shallow_spans(across, put);
+        else steep_spans(across, put);
+    };
+
+    auto clipped = [&](auto put) {
+        return [&, put](long long y, long long x, long long count) {
+            const long long from = std::max(x, x_lo), to = std::min(x + count - 1, x_hi);
+            if (y >= y_lo && y <= y_hi && from <= to) put(y, from, to - from + 1);
+        };
+    };
     if (pattern != 0xFFFF) {
         // The surface's steps: along its major axis from its first end.
         const bool game_x_major = std::abs(bx - ax) >= std::abs(by - ay);
         const long long g0 = game_x_major ? ax : ay;
         const long long g_count = game_x_major ? std::abs(bx - ax) : std::abs(by - ay);
         const long long g_sign = (game_x_major ? bx - ax : by - ay) < 0 ? -1 : 1;
-        auto dash_set = [&](long long px, long long py) {
-            const long long step = std::clamp(((game_x_major ? px : py) / n - g0) * g_sign, 0LL, g_count);
-            return ((pattern >> (15 - (step & 15))) & 1) != 0;
-        };
-        for (long long u = first; u <= last; ++u) {
-            const long long top = centred(u);
-            for (long long v = std::max(top, v_lo); v <= std::min(top + n - 1, v_hi); ++v) {
-                const long long x = x_major ? u : v, y = x_major ? v : u;
-                if (dash_set(x, y)) pixels_[static_cast<std::size_t>(y * w + x)] = c;
-            }
-        }
+        draw(n, clipped([&](long long y, long long from, long long count) {
+                 for (long long x = from; x < from + count; ++x) {
+                     const long long step = std::clamp(((game_x_major ? x : y) / n - g0) * g_sign, 0LL, g_count);
+                     if ((pattern >> (15 - (step & 15))) & 1) p[y * w + x] = c;
+                 }
+             }));
         return;
     }
-    // The steps with the same top are one run: on each of the N rows along
-    // the line, or N pixels on each row down it. Each run ends where the
-    // centre crosses the next half pixel, found directly rather than step
-    // by step.
-    const long long top_first = centred(first), top_last = centred(last);
-    const long long step = top_last > top_first ? 1 : -1;
-    // Steps from one half pixel to the next (none when the top never changes).
-    const double per_pixel = top_first == top_last ? 0.0 : 1.0 / std::fabs(slope);
-    const double first_edge = (static_cast<double>(top_first) + 0.5 * static_cast<double>(step) - at_first) *
-                              static_cast<double>(step) * per_pixel;
-    // fill(from, to, top) for each run with a step, in turn.
-    auto walk = [&](auto fill) {
-        long long from = first;
-        double edge = first_edge - 0.5;
-        for (long long top = top_first; top != top_last && from <= last; top += step, edge += per_pixel) {
-            // The last step before the half pixel between top and top + step
-            // (at a step exactly on it, either side).
-            const long long to = std::min<long long>(first + round_even(edge), last);
-            if (to >= from) {
-                fill(from, to, top);
-                from = to + 1;
-            }
-        }
-        if (from <= last) fill(from, last, top_last);
-    };
-    // The tops run from top_first to top_last: when both runs are inside the
-    // viewport, every one is.
-    const bool inside = std::min(top_first, top_last) >= v_lo && std::max(top_first, top_last) + n - 1 <= v_hi;
-    std::uint8_t* const p = pixels_.data();
-    if (inside && x_major) {
-        // The N rows of a run; at the factors of the usual window sizes a
-        // number known when compiling, so that its loop unrolls.
-        auto along = [&](auto rows) {
-            walk([&](long long from, long long to, long long top) {
-                fill_rows(p + top * w + from, w, rows, c, static_cast<std::size_t>(to - from + 1));
-            });
-        };
-        if (n == 2) along(std::integral_constant<int, 2>{});
-        else if (n == 3) along(std::integral_constant<int, 3>{});
-        else if (n == 4) along(std::integral_constant<int, 4>{});
-        else along(n);
-    } else if (inside) {
-        walk([&](long long from, long long to, long long top) {
-            fill_rows(p + from * w + top, w, to - from + 1, c, static_cast<std::size_t>(n));
-        });
+    const std::uint64_t pattern_c = 0x0101010101010101ULL * c;
+    auto solid = [&](long long y, long long x, auto count) { put_span(p + y * w + x, count, c, pattern_c); };
+    // The tops run from top_first to top_last: when both are inside the
+    // viewport, every span is.
+    if (std::min(top_first, top_last) < v_lo || std::max(top_first, top_last) + n - 1 > v_hi) {
+        draw(n, clipped(solid));
+    } else if (n == 2) {
+        draw(std::integral_constant<int, 2>{}, solid);
+    } else if (n == 3) {
+        draw(std::integral_constant<int, 3>{}, solid);
+    } else if (n == 4) {
+        draw(std::integral_constant<int, 4>{}, solid);
     } else {
-        walk([&](long long from, long long to, long long top) {
-            const long long low = std::max(top, v_lo), high = std::min(top + n - 1, v_hi);
-            if (low > high) return;
-            if (x_major) fill_rows(p + low * w + from, w, high - low + 1, c, static_cast<std::size_t>(to - from + 1));
-            else fill_rows(p + from * w + low, w, to - from + 1, c, static_cast<std::size_t>(high - low + 1));
-        });
+        draw(n, solid);
     }
 }
 
 void HiresSurface::scroll_up(int rows) {
     const std::size_t bytes = static_cast<std::size_t>(rows * n_) * static_cast<std::size_t>(width_);
-    std::memmove(pixels_.data(), pixels_.data() + bytes, pixels_.size() - bytes);
-    std::memset(pixels_.data() + pixels_.size() - bytes, 0, bytes);
+    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::memmove(pixels_.data(), pixels_.data() + bytes, size - bytes);
+    std::memset(pixels_.data() + size - bytes, 0, bytes);
 }
 
 void HiresSurface::copy_into(PixelBlock& block, int left, int top) const {

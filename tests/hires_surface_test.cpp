@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,88 @@ TEST_P(HiresOperations, EveryOperationAgreesWithTheSurfaceAtBlockLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, HiresOperations, ::testing::Values(2, 3, 4));
+
+// Lines of every direction and length, between whole pixels and between
+// fractions, each on a fresh pair of surfaces: where runs of steps begin
+// and end, a fault shows as a hole, a stray row or a weight off by a row.
+TEST(HiresSurface, RandomLinesKeepTheirWeightAndStayOnTheLine) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> across(-20, 659), down(-20, 499);
+    for (int n = 2; n <= 4; ++n) {
+        for (int k = 0; k < 80; ++k) {
+            const bool whole = k % 2 == 0;
+            double x1 = across(random), y1 = down(random);
+            // Mostly short lines, as the game draws them; some long.
+            const double reach = k % 5 == 0 ? 600 : 12;
+            double x2 = std::clamp(x1 + std::uniform_real_distribution<double>(-reach, reach)(random), -20.0, 659.0);
+            double y2 = std::clamp(y1 + std::uniform_real_distribution<double>(-reach, reach)(random), -20.0, 499.0);
+            if (whole) {
+                x1 = std::round(x1), y1 = std::round(y1), x2 = std::round(x2), y2 = std::round(y2);
+            }
+            SCOPED_TRACE("factor " + std::to_string(n) + ": " + std::to_string(x1) + "," + std::to_string(y1) + " to " +
+                         std::to_string(x2) + "," + std::to_string(y2));
+            Surface s;
+            HiresSurface hires(s, n, n);
+            s.draw_line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+                        line_colour);
+            // The exact line, where it lies on the surface.
+            for (const Point& p : segment(x1, y1, x2, y2)) {
+                const int x = static_cast<int>(std::lround(p.x * n + (n - 1) / 2.0));
+                const int y = static_cast<int>(std::lround(p.y * n + (n - 1) / 2.0));
+                if (p.x < 0 || p.y < 0 || x >= hires.width() || y >= hires.height()) continue;
+                ASSERT_EQ(fine_at(hires, x, y), line_colour) << "exact line at " << p.x << "," << p.y;
+            }
+            // Fine pixels of the line in each pixel's block.
+            std::vector<int> in_block(static_cast<std::size_t>(s.width() * s.height()));
+            int game_count = 0, fine_count = 0;
+            // Only around the line: the rest of the picture stays empty (the
+            // viewport tests look at that).
+            const int left = std::max(0, static_cast<int>(std::min(x1, x2)) - 2);
+            const int right = std::min(s.width() - 1, static_cast<int>(std::max(x1, x2)) + 2);
+            const int top = std::max(0, static_cast<int>(std::min(y1, y2)) - 2);
+            const int bottom = std::min(s.height() - 1, static_cast<int>(std::max(y1, y2)) + 2);
+            for (int y = top * n; y < (bottom + 1) * n; ++y)
+                for (int x = left * n; x < (right + 1) * n; ++x)
+                    if (fine_at(hires, x, y) == line_colour)
+                        ++in_block[static_cast<std::size_t>(y / n * s.width() + x / n)];
+            // A neighbour off the surface may be one the line passed through.
+            auto near = [&](int x, int y, auto&& holds) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (x + dx < 0 || x + dx >= s.width() || y + dy < 0 || y + dy >= s.height() ||
+                            holds(x + dx, y + dy))
+                            return true;
+                return false;
+            };
+            auto has_fine = [&](int x, int y) { return in_block[static_cast<std::size_t>(y * s.width() + x)] > 0; };
+            auto is_set = [&](int x, int y) { return game_at(s, x, y) == line_colour; };
+            for (int y = top; y <= bottom; ++y) {
+                for (int x = left; x <= right; ++x) {
+                    fine_count += in_block[static_cast<std::size_t>(y * s.width() + x)];
+                    game_count += is_set(x, y);
+                    // Between whole pixels the surface's line is the exact
+                    // line's own pixels; from fractions it may lie a pixel
+                    // off it, as the surface rounds the ends first.
+                    if (is_set(x, y)) {
+                        ASSERT_TRUE(whole ? has_fine(x, y) : near(x, y, has_fine))
+                            << "pixel " << x << "," << y << " has no fine pixel of the line";
+                    }
+                    if (has_fine(x, y)) {
+                        ASSERT_TRUE(near(x, y, is_set))
+                            << "fine line pixels at " << x << "," << y << ", far from the surface's line";
+                    }
+                }
+            }
+            // Between whole pixels and wholly on the surface: N x N fine
+            // pixels for every pixel the surface set.
+            const bool on_surface =
+                std::min({x1, x2, y1, y2}) >= 0 && std::max(x1, x2) <= 639 && std::max(y1, y2) <= 479;
+            if (whole && on_surface) {
+                EXPECT_EQ(fine_count, game_count * n * n);
+            }
+        }
+    }
+}
 
 TEST(HiresSurface, DashedLinesFollowTheSurfacesSteps) {
     Surface s;
