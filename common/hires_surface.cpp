@@ -20,8 +20,8 @@ namespace {
 constexpr int fraction_bits = 16;
 constexpr long long fixed_one = 1LL << fraction_bits;
 
-// Bytes of room after the picture's last row, for put_span's 8-byte access.
-constexpr std::size_t span_room = 8;
+// Bytes of room after the picture's last row, for put_span's 16-byte access.
+constexpr std::size_t span_room = 16;
 
 // Sets `count` pixels from p to c (pattern: c in every byte). Most rows of a
 // line are spans of up to 8 pixels: of a fixed length on a steep line, set
@@ -35,23 +35,27 @@ void put_span(std::uint8_t* p, std::integral_constant<int, count>, std::uint8_t 
 }
 
 inline void put_span(std::uint8_t* p, long long count, std::uint8_t c, std::uint64_t pattern) {
-    if (count > 8) {
+    if (count > 16) {
         fill_run(p, c, static_cast<std::size_t>(count));
         return;
     }
-    // The first `count` bytes of 8 in memory.
+    // Of 16 bytes in memory the first k, k = 0..16, as two halves.
     static constexpr auto masks = [] {
-        std::array<std::uint64_t, 9> m{};
+        std::array<std::uint64_t, 17> m{};
         for (unsigned k = 1; k <= 8; ++k)
             m[k] = std::endian::native == std::endian::little ? ~std::uint64_t{0} >> (64 - 8 * k)
                                                               : ~std::uint64_t{0} << (64 - 8 * k);
+        for (unsigned k = 9; k <= 16; ++k) m[k] = ~std::uint64_t{0};
         return m;
     }();
-    const std::uint64_t mask = masks[static_cast<std::size_t>(count)];
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, 8);
-    bytes ^= (bytes ^ pattern) & mask;
-    std::memcpy(p, &bytes, 8);
+    auto blend = [&](std::uint8_t* at, std::uint64_t mask) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        bytes ^= (bytes ^ pattern) & mask;
+        std::memcpy(at, &bytes, 8);
+    };
+    blend(p, masks[static_cast<std::size_t>(count)]);
+    blend(p + 8, masks[static_cast<std::size_t>(std::max(count - 8, 0LL))]);
 }
 
 }  // namespace
@@ -165,17 +169,18 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     // The top of the N pixels across the line at step u.
     auto top_at = [&](long long u) { return v1 + (static_cast<double>(u) - u1) * slope - half; };
     // Only the steps whose N pixels can reach the viewport across the line:
-    // the positions of the rest could be anything.
-    if (slope != 0) {
-        const double to_low = (static_cast<double>(v_lo - n - 1) - top_at(first)) / slope;
-        const double to_high = (static_cast<double>(v_hi + 1) - top_at(first)) / slope;
+    // the positions of the rest could be anything. Most lines have both
+    // ends there.
+    const double band_low = static_cast<double>(v_lo - n - 1), band_high = static_cast<double>(v_hi + 1);
+    auto in_band = [&](double top) { return top >= band_low && top <= band_high; };
+    if (!in_band(top_at(first)) || !in_band(top_at(last))) {
+        if (slope == 0) return;
+        const double to_low = (band_low - top_at(first)) / slope, to_high = (band_high - top_at(first)) / slope;
         const double from = std::max(0.0, std::ceil(std::min(to_low, to_high)));
         const double to = std::min(static_cast<double>(last - first), std::floor(std::max(to_low, to_high)));
         if (from > to) return;
         last = first + round_even(to);
         first += round_even(from);
-    } else if (top_at(first) < static_cast<double>(v_lo - n - 1) || top_at(first) > static_cast<double>(v_hi + 1)) {
-        return;
     }
 
     // Step k's N pixels across start at (start + k * per_step) >> fraction_bits.
@@ -187,14 +192,15 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     const auto c = static_cast<std::uint8_t>(colour);
     const long long w = width_;
     std::uint8_t* const p = pixels_.data();
-    // The spans, as put(y, x, count). `across` is N, as a number known when
-    // compiling at the usual factors, so that the loops below keep
-    // everything in registers and a steep line's span is a fixed store.
+    // The spans, as put(y, row, x, count) with row = y * w, kept as a sum.
+    // `across` is N, as a number known when compiling at the usual factors,
+    // so that the loops below keep everything in registers and a steep
+    // line's span is a fixed store.
     // Steep: every step is a row.
     auto steep_spans = [&](auto across, auto put) {
-        long long position = start;
-        for (long long y = first; y <= last; ++y, position += per_step) {
-            put(y, position >> fraction_bits, across);
+        long long position = start, row = first * w;
+        for (long long y = first; y <= last; ++y, position += per_step, row += w) {
+            put(y, row, position >> fraction_bits, across);
         }
     };
     // Shallow: row i of the line, counted from its first run's side, is
@@ -208,8 +214,8 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     auto shallow_spans = [&](auto across, auto put) {
         const long long runs = std::abs(top_last - top_first) + 1;
         const bool down = top_last > top_first;
-        long long y = down ? top_first : top_first + across - 1;
-        const long long row_step = down ? 1 : -1;
+        long long y = down ? top_first : top_first + across - 1, row = y * w;
+        const long long row_step = down ? 1 : -1, row_pitch = down ? w : -w;
         // Run i + 1's first step, << 32, and the steps from run to run.
         long long next_run = 0, per_run = 0;
         if (runs > 1) {
@@ -220,10 +226,10 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
             per_run = (fixed_one << 32) / m;
         }
         const long long behind = across * per_run;
-        for (long long i = 0; i < runs + across - 1; ++i, next_run += per_run, y += row_step) {
+        for (long long i = 0; i < runs + across - 1; ++i, next_run += per_run, y += row_step, row += row_pitch) {
             const long long to = i + 1 < runs ? next_run >> 32 : steps + 1;
             const long long from = std::max((next_run - behind) >> 32, 0LL);
-            put(y, first + from, to - from);
+            put(y, row, first + from, to - from);
         }
     };
     auto draw = [&](auto across, auto put) {
@@ -232,9 +238,9 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     };
 
     auto clipped = [&](auto put) {
-        return [&, put](long long y, long long x, long long count) {
+        return [&, put](long long y, long long row, long long x, long long count) {
             const long long from = std::max(x, x_lo), to = std::min(x + count - 1, x_hi);
-            if (y >= y_lo && y <= y_hi && from <= to) put(y, from, to - from + 1);
+            if (y >= y_lo && y <= y_hi && from <= to) put(y, row, from, to - from + 1);
         };
     };
     if (pattern != 0xFFFF) {
@@ -243,16 +249,16 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
         const long long g0 = game_x_major ? ax : ay;
         const long long g_count = game_x_major ? std::abs(bx - ax) : std::abs(by - ay);
         const long long g_sign = (game_x_major ? bx - ax : by - ay) < 0 ? -1 : 1;
-        draw(n, clipped([&](long long y, long long from, long long count) {
+        draw(n, clipped([&](long long y, long long row, long long from, long long count) {
                  for (long long x = from; x < from + count; ++x) {
                      const long long step = std::clamp(((game_x_major ? x : y) / n - g0) * g_sign, 0LL, g_count);
-                     if ((pattern >> (15 - (step & 15))) & 1) p[y * w + x] = c;
+                     if ((pattern >> (15 - (step & 15))) & 1) p[row + x] = c;
                  }
              }));
         return;
     }
     const std::uint64_t pattern_c = 0x0101010101010101ULL * c;
-    auto solid = [&](long long y, long long x, auto count) { put_span(p + y * w + x, count, c, pattern_c); };
+    auto solid = [&](long long, long long row, long long x, auto count) { put_span(p + row + x, count, c, pattern_c); };
     // The tops run from top_first to top_last: when both are inside the
     // viewport, every span is.
     if (std::min(top_first, top_last) < v_lo || std::max(top_first, top_last) + n - 1 > v_hi) {
