@@ -24,11 +24,12 @@ constexpr long long fixed_one = 1LL << fraction_bits;
 constexpr std::size_t span_room = 16;
 
 // Sets `count` pixels from p to c (pattern: c in every byte). Most rows of a
-// line are spans of up to 8 pixels: of a fixed length on a steep line, set
-// by a fixed store; of varying length on a shallow one, set by one load and
-// one store of 8 bytes with the span's bytes replaced, so that the length
-// costs no branch. The bytes after the span are stored back as they were:
-// the next row's, or the room after the picture.
+// line are short spans: of a fixed length on a steep line, set by a fixed
+// store; of varying length on a shallow one (3 to 12 pixels near the
+// diagonal at N = 3), where up to 16 are two words of 8 bytes loaded and
+// stored with the span's bytes replaced, so that the length costs no
+// branch. The bytes after the span are stored back as they were: the next
+// row's, or the room after the picture.
 template <int count>
 void put_span(std::uint8_t* p, std::integral_constant<int, count>, std::uint8_t c, std::uint64_t) {
     fill_run(p, c, count);
