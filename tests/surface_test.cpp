@@ -167,6 +167,22 @@ TEST(Surface, FillBoxCornersInAnyOrderFillTheSameRectangle) {
     }
 }
 
+// Rows are set by stores of several sizes chosen by their width, the last
+// overlapping the others: every width up to past the largest sets exactly
+// its pixels, whatever the row's alignment.
+TEST(Surface, FillBoxOfEveryWidthSetsExactlyItsPixels) {
+    for (int width = 1; width <= 80; ++width) {
+        for (int left = 3; left <= 10; ++left) {
+            Surface s;
+            s.fill_box(static_cast<float>(left), 5, static_cast<float>(left + width - 1), 7, 6);
+            std::set<Pixel> expected;
+            for (int y = 5; y <= 7; ++y)
+                for (int x = left; x < left + width; ++x) expected.insert({x, y});
+            ASSERT_EQ(lit(s), expected) << "width " << width << " from " << left;
+        }
+    }
+}
+
 // A box fills exactly its overlap with the viewport: cut on each side, in
 // any corner order, or nothing when they do not meet.
 TEST(Surface, FillBoxFillsItsOverlapWithTheViewport) {
