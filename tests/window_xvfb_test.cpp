@@ -245,10 +245,11 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     // A fresh game folder opens the callsign entry.
     window.type("ace");
     window.key("Return");
-    // The active pilot first, then the pilot's records.
-    ASSERT_TRUE(wait_for([&] { return folder.exists("ACE.AVE"); })) << folder.read("PILOT.DAT");
-    EXPECT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
+    // The pilot's records first, then the active pilot: the pilot is named
+    // only once the records exist.
+    ASSERT_TRUE(wait_for([&] { return folder.read("PILOT.DAT") == "ACE   \r\n"; })) << folder.read("PILOT.DAT");
     EXPECT_TRUE(folder.exists("ACE.PLT"));
+    EXPECT_TRUE(folder.exists("ACE.AVE"));
     std::this_thread::sleep_for(1s);  // the menu is drawn
 
 #ifdef VX_HAVE_X11
@@ -772,9 +773,10 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
         return field_cell(p, 0) > 0.1 && field_cell(p, 1) > 0.1 && field_cell(p, 3) == 0;
     }));
     ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
-    ASSERT_TRUE(wait_for([&] { return folder.exists("B9.AVE"); }));
-    EXPECT_EQ(folder.read("PILOT.DAT"), "B9    \r\n");
+    // PILOT.DAT is written last, after the pilot's records.
+    ASSERT_TRUE(wait_for([&] { return folder.read("PILOT.DAT") == "B9    \r\n"; })) << folder.read("PILOT.DAT");
     EXPECT_EQ(folder.read("B9.PLT"), "0\r\n");
+    EXPECT_TRUE(folder.exists("B9.AVE"));
     // The menu names the pilot: "ACTIVE PILOT: B9", row 19, ends after B9.
     const auto shows_pilot = [](const Picture& p) {
         return lit_share(p, 320, 200, 192, 144, 208, 152) > 0.1 && lit_share(p, 320, 200, 210, 144, 240, 152) == 0;
