@@ -68,6 +68,69 @@ std::vector<Point> segment(double x1, double y1, double x2, double y2) {
     return p;
 }
 
+// The first point of the exact line, where it lies on the picture, that is
+// not in the line's colour; or empty.
+std::string exact_line_missing(const HiresSurface& h, const std::vector<Point>& points) {
+    const int n = h.factor();
+    for (const Point& p : points) {
+        const int x = static_cast<int>(std::lround(p.x * n + (n - 1) / 2.0));
+        const int y = static_cast<int>(std::lround(p.y * n + (n - 1) / 2.0));
+        if (p.x < 0 || p.y < 0 || x >= h.width() || y >= h.height()) continue;
+        if (fine_at(h, x, y) != line_colour) return "exact line at " + std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+    return {};
+}
+
+// How the line's fine pixels are held against the surface's pixels of the
+// line's colour, over its pixels left..right by top..bottom.
+struct NearTheLine {
+    int left, top, right, bottom;
+    // From fractions the surface rounds the ends first, so its line may lie
+    // a pixel off the exact one: a pixel it set then needs fine pixels of the
+    // line in its block or a neighbouring one.
+    bool set_pixel_may_be_a_pixel_off = false;
+    // A neighbour off the surface may be one the line passed through.
+    bool off_surface_is_near = false;
+};
+
+struct LineWeight {
+    int game = 0, fine = 0;
+};
+
+// Every pixel the surface set has fine pixels of the line in its block (or
+// near it, as above), and every fine pixel of the line lies within a pixel
+// of one the surface set; the first that does not, or empty. Counts the
+// pixels of both.
+std::string far_from_the_line(const Surface& s, const HiresSurface& h, const NearTheLine& area, LineWeight& weight) {
+    const int n = h.factor();
+    std::vector<int> in_block(static_cast<std::size_t>(s.width() * s.height()));
+    for (int y = area.top * n; y < (area.bottom + 1) * n; ++y)
+        for (int x = area.left * n; x < (area.right + 1) * n; ++x)
+            if (fine_at(h, x, y) == line_colour) ++in_block[static_cast<std::size_t>(y / n * s.width() + x / n)];
+    auto near = [&](int x, int y, auto&& holds) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const bool on_surface = x + dx >= 0 && x + dx < s.width() && y + dy >= 0 && y + dy < s.height();
+                if (on_surface ? holds(x + dx, y + dy) : area.off_surface_is_near) return true;
+            }
+        return false;
+    };
+    auto has_fine = [&](int x, int y) { return in_block[static_cast<std::size_t>(y * s.width() + x)] > 0; };
+    auto is_set = [&](int x, int y) { return game_at(s, x, y) == line_colour; };
+    for (int y = area.top; y <= area.bottom; ++y) {
+        for (int x = area.left; x <= area.right; ++x) {
+            weight.fine += in_block[static_cast<std::size_t>(y * s.width() + x)];
+            weight.game += is_set(x, y);
+            const std::string at = std::to_string(x) + "," + std::to_string(y);
+            if (is_set(x, y) && !(area.set_pixel_may_be_a_pixel_off ? near(x, y, has_fine) : has_fine(x, y)))
+                return "pixel " + at + " has no fine pixel of the line";
+            if (has_fine(x, y) && !near(x, y, is_set))
+                return "fine line pixels at " + at + ", far from the surface's line";
+        }
+    }
+    return {};
+}
+
 struct Operation {
     const char* name;
     ScreenMode mode;
@@ -250,37 +313,11 @@ TEST_P(HiresOperations, EveryOperationAgreesWithTheSurfaceAtBlockLevel) {
             EXPECT_EQ(blocks_differ(mirrored, hires), "");
             continue;
         }
-        // The exact line is in the line's colour.
-        for (const Point& p : op.on_line) {
-            const int x = static_cast<int>(std::lround(p.x * n + (n - 1) / 2.0));
-            const int y = static_cast<int>(std::lround(p.y * n + (n - 1) / 2.0));
-            ASSERT_EQ(fine_at(hires, x, y), line_colour) << "exact line at " << p.x << "," << p.y;
-        }
-        // Every pixel the surface set has the colour in its block, and every
-        // fine pixel of the colour lies within a pixel of one it set.
-        int game_count = 0, fine_count = 0;
-        for (int y = 0; y < mirrored.height(); ++y) {
-            for (int x = 0; x < mirrored.width(); ++x) {
-                int in_block = 0;
-                for (int fy = y * n; fy < (y + 1) * n; ++fy)
-                    for (int fx = x * n; fx < (x + 1) * n; ++fx) in_block += fine_at(hires, fx, fy) == line_colour;
-                fine_count += in_block;
-                const bool set = game_at(mirrored, x, y) == line_colour;
-                game_count += set;
-                if (set) {
-                    ASSERT_GT(in_block, 0) << "pixel " << x << "," << y << " has no fine pixel of the line";
-                }
-                if (in_block == 0 || set) continue;
-                bool near = false;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        near = near || (x + dx >= 0 && x + dx < mirrored.width() && y + dy >= 0 &&
-                                        y + dy < mirrored.height() && game_at(mirrored, x + dx, y + dy) == line_colour);
-                ASSERT_TRUE(near) << "fine line pixels at " << x << "," << y << ", far from the surface's line";
-            }
-        }
+        ASSERT_EQ(exact_line_missing(hires, op.on_line), "");
+        LineWeight weight;
+        ASSERT_EQ(far_from_the_line(mirrored, hires, {0, 0, mirrored.width() - 1, mirrored.height() - 1}, weight), "");
         if (op.exact_weight) {
-            EXPECT_EQ(fine_count, game_count * n * n);
+            EXPECT_EQ(weight.fine, weight.game * n * n);
         }
     }
 }
@@ -310,60 +347,23 @@ TEST(HiresSurface, RandomLinesKeepTheirWeightAndStayOnTheLine) {
             HiresSurface hires(s, n, n);
             s.draw_line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
                         line_colour);
-            // The exact line, where it lies on the surface.
-            for (const Point& p : segment(x1, y1, x2, y2)) {
-                const int x = static_cast<int>(std::lround(p.x * n + (n - 1) / 2.0));
-                const int y = static_cast<int>(std::lround(p.y * n + (n - 1) / 2.0));
-                if (p.x < 0 || p.y < 0 || x >= hires.width() || y >= hires.height()) continue;
-                ASSERT_EQ(fine_at(hires, x, y), line_colour) << "exact line at " << p.x << "," << p.y;
-            }
-            // Fine pixels of the line in each pixel's block.
-            std::vector<int> in_block(static_cast<std::size_t>(s.width() * s.height()));
-            int game_count = 0, fine_count = 0;
+            ASSERT_EQ(exact_line_missing(hires, segment(x1, y1, x2, y2)), "");
             // Only around the line: the rest of the picture stays empty (the
             // viewport tests look at that).
-            const int left = std::max(0, static_cast<int>(std::min(x1, x2)) - 2);
-            const int right = std::min(s.width() - 1, static_cast<int>(std::max(x1, x2)) + 2);
-            const int top = std::max(0, static_cast<int>(std::min(y1, y2)) - 2);
-            const int bottom = std::min(s.height() - 1, static_cast<int>(std::max(y1, y2)) + 2);
-            for (int y = top * n; y < (bottom + 1) * n; ++y)
-                for (int x = left * n; x < (right + 1) * n; ++x)
-                    if (fine_at(hires, x, y) == line_colour)
-                        ++in_block[static_cast<std::size_t>(y / n * s.width() + x / n)];
-            // A neighbour off the surface may be one the line passed through.
-            auto near = [&](int x, int y, auto&& holds) {
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        if (x + dx < 0 || x + dx >= s.width() || y + dy < 0 || y + dy >= s.height() ||
-                            holds(x + dx, y + dy))
-                            return true;
-                return false;
-            };
-            auto has_fine = [&](int x, int y) { return in_block[static_cast<std::size_t>(y * s.width() + x)] > 0; };
-            auto is_set = [&](int x, int y) { return game_at(s, x, y) == line_colour; };
-            for (int y = top; y <= bottom; ++y) {
-                for (int x = left; x <= right; ++x) {
-                    fine_count += in_block[static_cast<std::size_t>(y * s.width() + x)];
-                    game_count += is_set(x, y);
-                    // Between whole pixels the surface's line is the exact
-                    // line's own pixels; from fractions it may lie a pixel
-                    // off it, as the surface rounds the ends first.
-                    if (is_set(x, y)) {
-                        ASSERT_TRUE(whole ? has_fine(x, y) : near(x, y, has_fine))
-                            << "pixel " << x << "," << y << " has no fine pixel of the line";
-                    }
-                    if (has_fine(x, y)) {
-                        ASSERT_TRUE(near(x, y, is_set))
-                            << "fine line pixels at " << x << "," << y << ", far from the surface's line";
-                    }
-                }
-            }
+            const NearTheLine area{std::max(0, static_cast<int>(std::min(x1, x2)) - 2),
+                                   std::max(0, static_cast<int>(std::min(y1, y2)) - 2),
+                                   std::min(s.width() - 1, static_cast<int>(std::max(x1, x2)) + 2),
+                                   std::min(s.height() - 1, static_cast<int>(std::max(y1, y2)) + 2),
+                                   !whole,
+                                   true};
+            LineWeight weight;
+            ASSERT_EQ(far_from_the_line(s, hires, area, weight), "");
             // Between whole pixels and wholly on the surface: N x N fine
             // pixels for every pixel the surface set.
             const bool on_surface =
                 std::min({x1, x2, y1, y2}) >= 0 && std::max(x1, x2) <= 639 && std::max(y1, y2) <= 479;
             if (whole && on_surface) {
-                EXPECT_EQ(fine_count, game_count * n * n);
+                EXPECT_EQ(weight.fine, weight.game * n * n);
             }
         }
     }
