@@ -59,6 +59,78 @@ inline void put_span(std::uint8_t* p, long long count, std::uint8_t c, std::uint
     blend(p + 8, masks[static_cast<std::size_t>(std::max(count - 8, 0LL))]);
 }
 
+// The rows of a steep line, first to last: on row y its N pixels start at
+// (at + (y - first) * per_row) >> fraction_bits less the row's offset y *
+// width, as at keeps the row's offset and the position across in one sum
+// (the offset a whole number).
+struct SteepRows {
+    long long first, last, at, per_row, width;
+};
+
+template <class Across, class Put>
+void steep_spans(const SteepRows rows, Across across, Put put) {
+    long long at = rows.at, row = rows.first * rows.width;
+    for (long long y = rows.first; y <= rows.last; ++y, at += rows.per_row, row += rows.width) {
+        put(y, row, (at >> fraction_bits) - row, across);
+    }
+}
+
+// A steep line wholly inside the viewport. A call of its own (most lines
+// are such lines), so that its loop has the registers to itself.
+template <class Across>
+[[gnu::noinline]] void set_steep_rows(std::uint8_t* pixels, const SteepRows rows, Across across, std::uint8_t c) {
+    const std::uint64_t pattern = 0x0101010101010101ULL * c;
+    steep_spans(rows, across, [&](long long, long long row, long long x, auto count) {
+        put_span(pixels + row + x, count, c, pattern);
+    });
+}
+
+// The rows of a shallow line that N whole runs cover: `count` rows from the
+// one at `offset` (of its first step), `pitch` apart; the first row's span
+// ends before step next_run >> 32 and starts `behind` earlier, both moving
+// on by per_run a row (<< 32, as the line counts its runs).
+struct WholeRuns {
+    long long offset, pitch, next_run, behind, per_run, count;
+};
+
+// A row covering N whole runs is N times the run's length long, rounded
+// down or up, so all the rows of a line can be set by a store of one size
+// at each end of the span (overlapping): the largest power of two not
+// above the shorter length. No load, and no branch on a row's length.
+void set_whole_runs(std::uint8_t* pixels, const WholeRuns rows, std::uint8_t c) {
+    const long long shorter = rows.behind >> 32;
+    if (shorter >= 64) {
+        long long offset = rows.offset, to = rows.next_run;
+        for (long long k = 0; k < rows.count; ++k, offset += rows.pitch, to += rows.per_run) {
+            const long long from = (to - rows.behind) >> 32;
+            fill_run(pixels + offset + from, c, static_cast<std::size_t>((to >> 32) - from));
+        }
+        return;
+    }
+    // Stores of `units` words of type Unit at each end.
+    auto by = [&](auto unit, auto units) {
+        using Unit = decltype(unit);
+        constexpr long long size = static_cast<long long>(sizeof(Unit)) * units;
+        const auto pattern = static_cast<Unit>(static_cast<Unit>(~Unit{0}) / 0xFF * c);  // c in every byte
+        auto store = [pattern, units](std::uint8_t* at) {
+            for (int k = 0; k < units; ++k) std::memcpy(at + k * sizeof(Unit), &pattern, sizeof(Unit));
+        };
+        const long long per_run = rows.per_run, pitch = rows.pitch;
+        long long offset = rows.offset, from = rows.next_run - rows.behind, to = rows.next_run;
+        for (long long k = rows.count; k > 0; --k, offset += pitch, from += per_run, to += per_run) {
+            store(pixels + (offset + (from >> 32)));
+            store(pixels + (offset + (to >> 32) - size));
+        }
+    };
+    using one = std::integral_constant<int, 1>;
+    if (shorter >= 32) by(std::uint64_t{}, std::integral_constant<int, 4>{});
+    else if (shorter >= 16) by(std::uint64_t{}, std::integral_constant<int, 2>{});
+    else if (shorter >= 8) by(std::uint64_t{}, one{});
+    else if (shorter >= 4) by(std::uint32_t{}, one{});
+    else if (shorter >= 2) by(std::uint16_t{}, one{});
+    else by(std::uint8_t{}, one{});
+}
+
 }  // namespace
 
 HiresSurface::HiresSurface(Surface& surface, int factor_low, int factor_high)
@@ -197,13 +269,7 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     // `across` is N, as a number known when compiling at the usual factors,
     // so that the loops below keep everything in registers and a steep
     // line's span is a fixed store.
-    // Steep: every step is a row.
-    auto steep_spans = [&](auto across, auto put) {
-        long long position = start, row = first * w;
-        for (long long y = first; y <= last; ++y, position += per_step, row += w) {
-            put(y, row, position >> fraction_bits, across);
-        }
-    };
+    const SteepRows steep{first, last, first * w * fixed_one + start, w * fixed_one + per_step, w};
     // Shallow: row i of the line, counted from its first run's side, is
     // covered by runs i - N + 1 to i (a run: the steps whose N pixels are the
     // same rows), so its span runs from the first step of run i - N + 1 to
@@ -212,7 +278,9 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     // divisions round down by less than 2^12 units over a line, the added
     // 2^15 lifts that above exact, and a start that is no whole step lies at
     // least 2^16 units below the next one, so every start comes out exact.
-    auto shallow_spans = [&](auto across, auto put) {
+    // `whole` (unless null) sets the rows that N whole runs cover: all but
+    // the first N and the last N - 1.
+    auto shallow_spans = [&](auto across, auto put, auto whole) {
         const long long runs = std::abs(top_last - top_first) + 1;
         const bool down = top_last > top_first;
         long long y = down ? top_first : top_first + across - 1, row = y * w;
@@ -227,15 +295,31 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
             per_run = (fixed_one << 32) / m;
         }
         const long long behind = across * per_run;
-        for (long long i = 0; i < runs + across - 1; ++i, next_run += per_run, y += row_step, row += row_pitch) {
-            const long long to = i + 1 < runs ? next_run >> 32 : steps + 1;
-            const long long from = std::max((next_run - behind) >> 32, 0LL);
-            put(y, row, first + from, to - from);
+        long long i = 0;
+        auto rows_to = [&](long long end) {
+            for (; i < end; ++i, next_run += per_run, y += row_step, row += row_pitch) {
+                const long long to = i + 1 < runs ? next_run >> 32 : steps + 1;
+                const long long from = std::max((next_run - behind) >> 32, 0LL);
+                put(y, row, first + from, to - from);
+            }
+        };
+        if constexpr (!std::is_null_pointer_v<decltype(whole)>) {
+            // Runs 0 and runs - 1 are cut by the line's ends.
+            if (runs - 1 > across) {
+                rows_to(across);
+                const long long count = runs - 1 - across;
+                whole(WholeRuns{row + first, row_pitch, next_run, behind, per_run, count});
+                i += count;
+                next_run += count * per_run;
+                y += count * row_step;
+                row += count * row_pitch;
+            }
         }
+        rows_to(runs + across - 1);
     };
     auto draw = [&](auto across, auto put) {
-        if (x_major) shallow_spans(across, put);
-        else steep_spans(across, put);
+        if (x_major) shallow_spans(across, put, nullptr);
+        else steep_spans(steep, across, put);
     };
 
     auto clipped = [&](auto put) {
@@ -260,18 +344,23 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     }
     const std::uint64_t pattern_c = 0x0101010101010101ULL * c;
     auto solid = [&](long long, long long row, long long x, auto count) { put_span(p + row + x, count, c, pattern_c); };
+    auto whole = [&](const WholeRuns& rows) { set_whole_runs(p, rows, c); };
+    auto unclipped = [&](auto across) {
+        if (x_major) shallow_spans(across, solid, whole);
+        else set_steep_rows(p, steep, across, c);
+    };
     // The tops run from top_first to top_last: when both are inside the
     // viewport, every span is.
     if (std::min(top_first, top_last) < v_lo || std::max(top_first, top_last) + n - 1 > v_hi) {
         draw(n, clipped(solid));
     } else if (n == 2) {
-        draw(std::integral_constant<int, 2>{}, solid);
+        unclipped(std::integral_constant<int, 2>{});
     } else if (n == 3) {
-        draw(std::integral_constant<int, 3>{}, solid);
+        unclipped(std::integral_constant<int, 3>{});
     } else if (n == 4) {
-        draw(std::integral_constant<int, 4>{}, solid);
+        unclipped(std::integral_constant<int, 4>{});
     } else {
-        draw(n, solid);
+        unclipped(n);
     }
 }
 

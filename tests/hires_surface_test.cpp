@@ -334,10 +334,15 @@ TEST(HiresSurface, RandomLinesKeepTheirWeightAndStayOnTheLine) {
         for (int k = 0; k < 80; ++k) {
             const bool whole = k % 2 == 0;
             double x1 = across(random), y1 = down(random);
-            // Mostly short lines, as the game draws them; some long.
+            // Mostly short lines, as the game draws them; some long, and some
+            // long and close to level or upright (long runs of steps).
             const double reach = k % 5 == 0 ? 600 : 12;
-            double x2 = std::clamp(x1 + std::uniform_real_distribution<double>(-reach, reach)(random), -20.0, 659.0);
-            double y2 = std::clamp(y1 + std::uniform_real_distribution<double>(-reach, reach)(random), -20.0, 499.0);
+            const double reach_x = k % 8 == 3 ? 600 : k % 8 == 7 ? 12 : reach;
+            const double reach_y = k % 8 == 7 ? 480 : k % 8 == 3 ? 12 : reach;
+            double x2 =
+                std::clamp(x1 + std::uniform_real_distribution<double>(-reach_x, reach_x)(random), -20.0, 659.0);
+            double y2 =
+                std::clamp(y1 + std::uniform_real_distribution<double>(-reach_y, reach_y)(random), -20.0, 499.0);
             if (whole) {
                 x1 = std::round(x1), y1 = std::round(y1), x2 = std::round(x2), y2 = std::round(y2);
             }
