@@ -67,10 +67,13 @@ struct SteepRows {
     long long first, last, at, per_row, width;
 };
 
+// The sum grows by per_row > 0 a row (a row's offset outweighs any step
+// across), so it counts the rows too.
 template <class Across, class Put>
 void steep_spans(const SteepRows rows, Across across, Put put) {
-    long long at = rows.at, row = rows.first * rows.width;
-    for (long long y = rows.first; y <= rows.last; ++y, at += rows.per_row, row += rows.width) {
+    const long long end = rows.at + (rows.last - rows.first + 1) * rows.per_row;
+    long long y = rows.first, row = rows.first * rows.width;
+    for (long long at = rows.at; at != end; at += rows.per_row, ++y, row += rows.width) {
         put(y, row, (at >> fraction_bits) - row, across);
     }
 }
@@ -98,12 +101,16 @@ struct WholeRuns {
 // at each end of the span (overlapping): the largest power of two not
 // above the shorter length. No load, and no branch on a row's length.
 void set_whole_runs(std::uint8_t* pixels, const WholeRuns rows, std::uint8_t c) {
+    // Each end of the span is kept in one sum with the row's offset (a
+    // whole number of units), which grows by the same amount from row to
+    // row.
+    const long long per_row = rows.pitch * (1LL << 32) + rows.per_run;
+    const long long first_from = rows.offset * (1LL << 32) + rows.next_run - rows.behind;
     const long long shorter = rows.behind >> 32;
     if (shorter >= 64) {
-        long long offset = rows.offset, to = rows.next_run;
-        for (long long k = 0; k < rows.count; ++k, offset += rows.pitch, to += rows.per_run) {
-            const long long from = (to - rows.behind) >> 32;
-            fill_run(pixels + offset + from, c, static_cast<std::size_t>((to >> 32) - from));
+        long long from = first_from, to = first_from + rows.behind;
+        for (long long k = rows.count; k > 0; --k, from += per_row, to += per_row) {
+            fill_run(pixels + (from >> 32), c, static_cast<std::size_t>((to >> 32) - (from >> 32)));
         }
         return;
     }
@@ -115,11 +122,10 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns rows, std::uint8_t c) 
         auto store = [pattern, units](std::uint8_t* at) {
             for (int k = 0; k < units; ++k) std::memcpy(at + k * sizeof(Unit), &pattern, sizeof(Unit));
         };
-        const long long per_run = rows.per_run, pitch = rows.pitch;
-        long long offset = rows.offset, from = rows.next_run - rows.behind, to = rows.next_run;
-        for (long long k = rows.count; k > 0; --k, offset += pitch, from += per_run, to += per_run) {
-            store(pixels + (offset + (from >> 32)));
-            store(pixels + (offset + (to >> 32) - size));
+        long long from = first_from, last = first_from + rows.behind - size * (1LL << 32);
+        for (long long k = rows.count; k > 0; --k, from += per_row, last += per_row) {
+            store(pixels + (from >> 32));
+            store(pixels + (last >> 32));
         }
     };
     using one = std::integral_constant<int, 1>;

@@ -24,6 +24,10 @@ constexpr int max_arc_steps = 1 << 16;
 // Largest count of one path command, so that moves never overflow.
 constexpr long long max_path_count = round_limit;
 
+// Lines shorter than this many steps find their minor offsets in fixed
+// point (see line_pixels).
+constexpr long long exact_steps = 1 << 15;
+
 long long clamp_coordinate(long long v) { return std::clamp<long long>(v, -round_limit, round_limit); }
 
 // The whole screen moves up one text row; the last row comes in blank.
@@ -202,17 +206,44 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
             }
         }
     }
-    const bool solid = pattern == 0xFFFF;
-    for (long long i = lo;; ++i) {
-        if (solid || ((pattern >> (15 - (i & 15))) & 1)) *p = c;
-        if (i == hi) break;
-        p += stride_a;
-        r += 2 * m;
-        if (r >= two_n) {
-            r -= two_n;
-            p += stride_b;
-        }
+    // Sets step i's pixel: every step, or the steps the dash pattern sets.
+    auto each_step = [&](auto walk) {
+        if (pattern == 0xFFFF) walk([&](long long, std::uint8_t* at) { *at = c; });
+        else walk([&](long long i, std::uint8_t* at) {
+            if ((pattern >> (15 - (i & 15))) & 1) *at = c;
+        });
+    };
+    if (n > 0 && n < exact_steps) {
+        // Step i is r / 2n + (i - lo) m / n past its first minor offset, in
+        // 32 bits of fraction: the sum falls short of the exact value by less
+        // than n + 1 units, the added 2^15 lifts it above, and a value that
+        // is no whole number lies at least 2^31 / n > 2^16 units below the
+        // next one, so the whole part is exact. No branch on the minor step.
+        const auto un = static_cast<unsigned long long>(n);
+        const unsigned long long per_step = (static_cast<unsigned long long>(m) << 32) / un;
+        const unsigned long long position = (static_cast<unsigned long long>(r) << 31) / un + exact_steps;
+        std::uint8_t* const first = p;
+        const long long end = (hi - lo + 1) * stride_a;
+        each_step([&](auto set) {
+            unsigned long long minor_at = position;
+            for (long long i = lo, at = 0; at != end; ++i, at += stride_a, minor_at += per_step) {
+                set(i, first + (at + static_cast<long long>(minor_at >> 32) * stride_b));
+            }
+        });
+        return;
     }
+    each_step([&](auto set) {
+        for (long long i = lo;; ++i) {
+            set(i, p);
+            if (i == hi) break;
+            p += stride_a;
+            r += 2 * m;
+            if (r >= two_n) {
+                r -= two_n;
+                p += stride_b;
+            }
+        }
+    });
 }
 
 // --- drawing

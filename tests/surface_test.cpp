@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,6 +88,37 @@ TEST(Surface, LinesAreConnectedAndHoldBothEnds) {
                 for (int dx = -1; dx <= 1; ++dx) touches = touches || ((dx || dy) && pixels.contains({x + dx, y + dy}));
             EXPECT_TRUE(touches) << x << "," << y;
         }
+    }
+}
+
+// Step i of a line with n steps along its longer axis and m across sets the
+// pixel i steps along and floor((2im + n) / 2n) across: the pixel nearest
+// the exact line, a half going on away from the first end. Lines of every
+// direction, short, long and from far off the surface, solid and dashed.
+TEST(Surface, EveryStepSetsThePixelNearestTheExactLine) {
+    std::mt19937 random(31);
+    for (int k = 0; k < 400; ++k) {
+        const int reach = k % 4 == 0 ? 40000 : k % 4 == 1 ? 700 : 40;
+        const int x1 = std::uniform_int_distribution<int>(-20, 659)(random);
+        const int y1 = std::uniform_int_distribution<int>(-20, 499)(random);
+        const int x2 = x1 + std::uniform_int_distribution<int>(-reach, reach)(random);
+        const int y2 = y1 + std::uniform_int_distribution<int>(-reach, reach)(random);
+        const std::uint16_t pattern = k % 3 == 0 ? 0xF0C3 : 0xFFFF;
+        Surface s;
+        s.draw_line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), 7,
+                    pattern);
+        const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+        const long long n = x_major ? std::abs(x2 - x1) : std::abs(y2 - y1);
+        const long long m = x_major ? std::abs(y2 - y1) : std::abs(x2 - x1);
+        const int sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+        std::set<Pixel> expected;
+        for (long long i = 0; i <= n; ++i) {
+            const long long across = n == 0 ? 0 : (2 * i * m + n) / (2 * n);
+            const long long x = x1 + sx * (x_major ? i : across), y = y1 + sy * (x_major ? across : i);
+            if (x >= 0 && x < s.width() && y >= 0 && y < s.height() && ((pattern >> (15 - (i & 15))) & 1))
+                expected.insert({static_cast<int>(x), static_cast<int>(y)});
+        }
+        ASSERT_EQ(lit(s), expected) << x1 << "," << y1 << " to " << x2 << "," << y2;
     }
 }
 
