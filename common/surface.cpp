@@ -223,6 +223,20 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
         const unsigned long long per_step = (static_cast<unsigned long long>(m) << 32) / un;
         const unsigned long long position = (static_cast<unsigned long long>(r) << 31) / un + exact_steps;
         std::uint8_t* const first = p;
+        if (!x_major) {
+            // Upright: the row's offset (a whole number) and the position
+            // across in one sum. Going left, the position is counted from the
+            // far end of its unit, so that the sum still rounds down to the
+            // pixel.
+            const long long per = stride_a * (1LL << 32) + sb * static_cast<long long>(per_step);
+            const long long start =
+                sb > 0 ? static_cast<long long>(position) : (1LL << 32) - 1 - static_cast<long long>(position);
+            each_step([&](auto set) {
+                long long sum = start;
+                for (long long i = lo; i <= hi; ++i, sum += per) set(i, first + (sum >> 32));
+            });
+            return;
+        }
         const long long end = (hi - lo + 1) * stride_a;
         each_step([&](auto set) {
             unsigned long long minor_at = position;
