@@ -208,10 +208,13 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
     }
     // Sets step i's pixel: every step, or the steps the dash pattern sets.
     auto each_step = [&](auto walk) {
-        if (pattern == 0xFFFF) walk([&](long long, std::uint8_t* at) { *at = c; });
-        else walk([&](long long i, std::uint8_t* at) {
-            if ((pattern >> (15 - (i & 15))) & 1) *at = c;
-        });
+        if (pattern == 0xFFFF) {
+            walk([&](long long, std::uint8_t* at) { *at = c; });
+        } else {
+            walk([&](long long i, std::uint8_t* at) {
+                if ((pattern >> (15 - (i & 15))) & 1) *at = c;
+            });
+        }
     };
     if (n > 0 && n < exact_steps) {
         // Step i is r / 2n + (i - lo) m / n past its first minor offset, in
