@@ -280,10 +280,11 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     // covered by runs i - N + 1 to i (a run: the steps whose N pixels are the
     // same rows), so its span runs from the first step of run i - N + 1 to
     // the step before run i + 1. Run j starts at step ceil(d_j / m), d_j one
-    // pixel more from run to run, counted with 32 bits of fraction: the
-    // divisions round down by less than 2^12 units over a line, the added
-    // 2^15 lifts that above exact, and a start that is no whole step lies at
-    // least 2^16 units below the next one, so every start comes out exact.
+    // pixel more from run to run, counted with 32 bits of fraction: rounded
+    // down, the steps from run to run and the first start fall short by less
+    // than 2^12 units over a line, the added 2^15 lifts that above exact, and
+    // a start that is no whole step lies at least 2^16 units below the next
+    // one, so every start comes out exact.
     // `whole` (unless null) sets the rows that N whole runs cover: all but
     // the first N and the last N - 1.
     auto shallow_spans = [&](auto across, auto put, auto whole) {
@@ -297,8 +298,10 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
             const long long m = std::abs(per_step);
             const long long d =
                 down ? ((top_first + 1) << fraction_bits) - start : start - (top_first << fraction_bits) + 1;
-            next_run = (((d + m - 1) << 32) / m) + (1LL << 15);
             per_run = (fixed_one << 32) / m;
+            // ceil(d / m) = floor((d + m - 1) / m), by the same division.
+            const auto product = static_cast<unsigned __int128>(d + m - 1) * static_cast<unsigned long long>(per_run);
+            next_run = static_cast<long long>(product >> fraction_bits) + (1LL << 15);
         }
         const long long behind = across * per_run;
         long long i = 0;

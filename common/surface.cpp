@@ -224,7 +224,9 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
         // next one, so the whole part is exact. No branch on the minor step.
         const auto un = static_cast<unsigned long long>(n);
         const unsigned long long per_step = (static_cast<unsigned long long>(m) << 32) / un;
-        const unsigned long long position = (static_cast<unsigned long long>(r) << 31) / un + exact_steps;
+        // (A line that starts in the viewport starts half-way: r = n.)
+        const unsigned long long position =
+            (lo == 0 ? 1ULL << 31 : (static_cast<unsigned long long>(r) << 31) / un) + exact_steps;
         std::uint8_t* const first = p;
         if (!x_major) {
             // Upright: the row's offset (a whole number) and the position
