@@ -100,16 +100,18 @@ struct WholeRuns {
 // down or up, so all the rows of a line can be set by a store of one size
 // at each end of the span (overlapping): the largest power of two not
 // above the shorter length. No load, and no branch on a row's length.
-void set_whole_runs(std::uint8_t* pixels, const WholeRuns rows, std::uint8_t c) {
+void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c) {
     // Each end of the span is kept in one sum with the row's offset (a
     // whole number of units), which grows by the same amount from row to
-    // row.
+    // row. (Read once: the stores could be to anything as far as the
+    // compiler knows.)
+    const long long count = rows.count, behind = rows.behind;
     const long long per_row = rows.pitch * (1LL << 32) + rows.per_run;
-    const long long first_from = rows.offset * (1LL << 32) + rows.next_run - rows.behind;
-    const long long shorter = rows.behind >> 32;
+    const long long first_from = rows.offset * (1LL << 32) + rows.next_run - behind;
+    const long long shorter = behind >> 32;
     if (shorter >= 64) {
-        long long from = first_from, to = first_from + rows.behind;
-        for (long long k = rows.count; k > 0; --k, from += per_row, to += per_row) {
+        long long from = first_from, to = first_from + behind;
+        for (long long k = count; k > 0; --k, from += per_row, to += per_row) {
             fill_run(pixels + (from >> 32), c, static_cast<std::size_t>((to >> 32) - (from >> 32)));
         }
         return;
@@ -122,8 +124,8 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns rows, std::uint8_t c) 
         auto store = [pattern, units](std::uint8_t* at) {
             for (int k = 0; k < units; ++k) std::memcpy(at + k * sizeof(Unit), &pattern, sizeof(Unit));
         };
-        long long from = first_from, last = first_from + rows.behind - size * (1LL << 32);
-        for (long long k = rows.count; k > 0; --k, from += per_row, last += per_row) {
+        long long from = first_from, last = first_from + behind - size * (1LL << 32);
+        for (long long k = count; k > 0; --k, from += per_row, last += per_row) {
             store(pixels + (from >> 32));
             store(pixels + (last >> 32));
         }
