@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vx {
 
@@ -56,5 +57,38 @@ inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std
 }
 
 inline void fill_run(std::uint8_t* p, std::uint8_t c, std::size_t count) { fill_rows(p, 0, 1, c, count); }
+
+// Runs that are all one of two lengths, n and n + 1 (the runs of a line's
+// steps): each is set by a store of one size at each end, overlapping, the
+// largest power of two not above n, with no branch on its length.
+// with_end_store_size calls f with that size, as a number known when
+// compiling, or returns false for runs of 64 bytes and more.
+template <class F>
+bool with_end_store_size(long long shortest, F f) {
+    if (shortest >= 64) return false;
+    if (shortest >= 32) f(std::integral_constant<long long, 32>{});
+    else if (shortest >= 16) f(std::integral_constant<long long, 16>{});
+    else if (shortest >= 8) f(std::integral_constant<long long, 8>{});
+    else if (shortest >= 4) f(std::integral_constant<long long, 4>{});
+    else if (shortest >= 2) f(std::integral_constant<long long, 2>{});
+    else f(std::integral_constant<long long, 1>{});
+    return true;
+}
+
+// `size` bytes from p of `pattern` (one byte value in all eight).
+template <long long size>
+inline void store_pattern(std::uint8_t* p, std::uint64_t pattern, std::integral_constant<long long, size>) {
+    if constexpr (size >= 8) {
+        for (long long k = 0; k < size; k += 8) std::memcpy(p + k, &pattern, 8);
+    } else if constexpr (size == 4) {
+        const auto four = static_cast<std::uint32_t>(pattern);
+        std::memcpy(p, &four, 4);
+    } else if constexpr (size == 2) {
+        const auto two = static_cast<std::uint16_t>(pattern);
+        std::memcpy(p, &two, 2);
+    } else {
+        *p = static_cast<std::uint8_t>(pattern);
+    }
+}
 
 }  // namespace vx

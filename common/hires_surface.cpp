@@ -97,9 +97,9 @@ struct WholeRuns {
 };
 
 // A row covering N whole runs is N times the run's length long, rounded
-// down or up, so all the rows of a line can be set by a store of one size
-// at each end of the span (overlapping): the largest power of two not
-// above the shorter length. No load, and no branch on a row's length.
+// down or up: one of two lengths, so that all the rows of a line are set by
+// a store of one size at each end of the span (with_end_store_size), with
+// no load and no branch on a row's length.
 void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c) {
     // Each end of the span is kept in one sum with the row's offset (a
     // whole number of units), which grows by the same amount from row to
@@ -109,34 +109,20 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c)
     const long long per_row = rows.pitch * (1LL << 32) + rows.per_run;
     const long long first_from = rows.offset * (1LL << 32) + rows.next_run - behind;
     const long long shorter = behind >> 32;
-    if (shorter >= 64) {
-        long long from = first_from, to = first_from + behind;
-        for (long long k = count; k > 0; --k, from += per_row, to += per_row) {
-            fill_run(pixels + (from >> 32), c, static_cast<std::size_t>((to >> 32) - (from >> 32)));
-        }
-        return;
-    }
-    // Stores of `units` words of type Unit at each end.
-    auto by = [&](auto unit, auto units) {
-        using Unit = decltype(unit);
-        constexpr long long size = static_cast<long long>(sizeof(Unit)) * units;
-        const auto pattern = static_cast<Unit>(static_cast<Unit>(~Unit{0}) / 0xFF * c);  // c in every byte
-        auto store = [pattern, units](std::uint8_t* at) {
-            for (int k = 0; k < units; ++k) std::memcpy(at + k * sizeof(Unit), &pattern, sizeof(Unit));
-        };
+    const std::uint64_t pattern = 0x0101010101010101ULL * c;
+    const bool done = with_end_store_size(shorter, [&](auto size) {
         long long from = first_from, last = first_from + behind - size * (1LL << 32);
         for (long long k = count; k > 0; --k, from += per_row, last += per_row) {
-            store(pixels + (from >> 32));
-            store(pixels + (last >> 32));
+            store_pattern(pixels + (from >> 32), pattern, size);
+            store_pattern(pixels + (last >> 32), pattern, size);
         }
-    };
-    using one = std::integral_constant<int, 1>;
-    if (shorter >= 32) by(std::uint64_t{}, std::integral_constant<int, 4>{});
-    else if (shorter >= 16) by(std::uint64_t{}, std::integral_constant<int, 2>{});
-    else if (shorter >= 8) by(std::uint64_t{}, one{});
-    else if (shorter >= 4) by(std::uint32_t{}, one{});
-    else if (shorter >= 2) by(std::uint16_t{}, one{});
-    else by(std::uint8_t{}, one{});
+    });
+    if (done) return;
+    // Rows of 64 pixels and more.
+    long long from = first_from, to = first_from + behind;
+    for (long long k = count; k > 0; --k, from += per_row, to += per_row) {
+        fill_run(pixels + (from >> 32), c, static_cast<std::size_t>((to >> 32) - (from >> 32)));
+    }
 }
 
 }  // namespace

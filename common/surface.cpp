@@ -191,20 +191,40 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
         long long end = numerator / d, rest = numerator % d;
         const long long whole = two_n / d, part = two_n % d;
         long long i = lo;
-        for (;;) {
-            const long long last = std::min(end, hi);
-            const long long count = last - i + 1;
-            fill_run(sa > 0 ? p : p - (count - 1), c, static_cast<std::size_t>(count));
-            if (last == hi) return;
+        auto next_run = [&](long long count) {
             p += sa * count + stride_b;
-            i = last + 1;
+            i += count;
             end += whole;
             rest += part;
             if (rest >= d) {
                 rest -= d;
                 ++end;
             }
-        }
+        };
+        // The run from step i, as far as it goes; whether it was the last.
+        auto cut_run = [&] {
+            const long long last = std::min(end, hi), count = last - i + 1;
+            fill_run(sa > 0 ? p : p - (count - 1), c, static_cast<std::size_t>(count));
+            if (last == hi) return true;
+            next_run(count);
+            return false;
+        };
+        // The first run may start at the viewport and the last stop at it,
+        // or at the line's ends; those between are `whole` or whole + 1
+        // steps long.
+        if (cut_run()) return;
+        with_end_store_size(whole, [&](auto size) {
+            const std::uint64_t pattern = 0x0101010101010101ULL * c;
+            while (end < hi) {
+                const long long count = end - i + 1;
+                std::uint8_t* const left = sa > 0 ? p : p - (count - 1);
+                store_pattern(left, pattern, size);
+                store_pattern(left + count - size, pattern, size);
+                next_run(count);
+            }
+        });
+        while (!cut_run()) {}
+        return;
     }
     // Sets step i's pixel: every step, or the steps the dash pattern sets.
     auto each_step = [&](auto walk) {
