@@ -612,7 +612,9 @@ TEST_F(WindowTest, UnpacedFramesKeepAnExactRhythm) {
     options.fps = 100;
     WindowHost host(options);
     host.surface().set_mode(ScreenMode::high);
-    host.frame_boundary();
+    // The first frame presents the picture, which on a busy machine can take
+    // most of a frame; the measure starts on the grid two frames later.
+    for (int i = 0; i < 3; ++i) host.frame_boundary();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 300; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(1000 + 700 * (i % 7)));  // the frame's work
