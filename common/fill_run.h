@@ -8,6 +8,9 @@
 
 namespace vx {
 
+// The byte c in all eight bytes of a word.
+constexpr std::uint64_t every_byte(std::uint8_t c) { return 0x0101010101010101ULL * c; }
+
 // Sets `count` bytes from p to c on each of `rows` rows `pitch` bytes
 // apart. The runs of lines and the rows of small boxes are mostly short,
 // where a call of memset costs more than the stores: up to 64 bytes are
@@ -22,7 +25,7 @@ inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std
         struct Sixteen {
             std::uint64_t low, high;
         };
-        const std::uint64_t eight = 0x0101010101010101ULL * c;
+        const std::uint64_t eight = every_byte(c);
         const Sixteen pattern{eight, eight};
         for (long long r = 0; r < rows; ++r, p += pitch) {
             std::memcpy(p, &pattern, 16);
@@ -42,7 +45,7 @@ inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std
         }
     };
     if (count > 16) {
-        const std::uint64_t pattern = 0x0101010101010101ULL * c;
+        const std::uint64_t pattern = every_byte(c);
         for (long long r = 0; r < rows; ++r, p += pitch) {
             std::memcpy(p, &pattern, 8);
             std::memcpy(p + 8, &pattern, 8);

@@ -82,7 +82,7 @@ void steep_spans(const SteepRows rows, Across across, Put put) {
 // are such lines), so that its loop has the registers to itself.
 template <class Across>
 [[gnu::noinline]] void set_steep_rows(std::uint8_t* pixels, const SteepRows rows, Across across, std::uint8_t c) {
-    const std::uint64_t pattern = 0x0101010101010101ULL * c;
+    const std::uint64_t pattern = every_byte(c);
     steep_spans(rows, across, [&](long long, long long row, long long x, auto count) {
         put_span(pixels + row + x, count, c, pattern);
     });
@@ -109,7 +109,7 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c)
     const long long per_row = rows.pitch * (1LL << 32) + rows.per_run;
     const long long first_from = rows.offset * (1LL << 32) + rows.next_run - behind;
     const long long shorter = behind >> 32;
-    const std::uint64_t pattern = 0x0101010101010101ULL * c;
+    const std::uint64_t pattern = every_byte(c);
     const bool done = with_end_store_size(shorter, [&](auto size) {
         long long from = first_from, last = first_from + behind - size * (1LL << 32);
         for (long long k = count; k > 0; --k, from += per_row, last += per_row) {
@@ -339,7 +339,7 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
              }));
         return;
     }
-    const std::uint64_t pattern_c = 0x0101010101010101ULL * c;
+    const std::uint64_t pattern_c = every_byte(c);
     auto solid = [&](long long, long long row, long long x, auto count) { put_span(p + row + x, count, c, pattern_c); };
     auto whole = [&](const WholeRuns& rows) { set_whole_runs(p, rows, c); };
     auto unclipped = [&](auto across) {

@@ -214,7 +214,7 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
         // steps long.
         if (cut_run()) return;
         with_end_store_size(whole, [&](auto size) {
-            const std::uint64_t pattern = 0x0101010101010101ULL * c;
+            const std::uint64_t pattern = every_byte(c);
             while (end < hi) {
                 const long long count = end - i + 1;
                 std::uint8_t* const left = sa > 0 ? p : p - (count - 1);
