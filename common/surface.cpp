@@ -257,8 +257,8 @@ void Surface::line_pixels(int x1, int y1, int x2, int y2, int colour, std::uint1
             const long long start =
                 sb > 0 ? static_cast<long long>(position) : (1LL << 32) - 1 - static_cast<long long>(position);
             each_step([&](auto set) {
-                long long sum = start;
-                for (long long i = lo; i <= hi; ++i, sum += per) set(i, first + (sum >> 32));
+                each_step_of(start, per, hi - lo + 1,
+                             [&](long long k, long long sum) { set(lo + k, first + (sum >> 32)); });
             });
             return;
         }
@@ -300,10 +300,11 @@ void Surface::clear_surface() {
 void Surface::draw_line(float x1, float y1, float x2, float y2, float colour, std::uint16_t pattern) {
     ++changes_;
     current_colour_ = to_colour(colour);
-    const Point a = to_pixel(x1, y1), b = to_pixel(x2, y2);
+    // The exact ends, for the pixels and for the mirror.
+    const double u1 = map_x(x1), v1 = map_y(y1), u2 = map_x(x2), v2 = map_y(y2);
+    const Point a{round_even(u1), round_even(v1)}, b{round_even(u2), round_even(v2)};
     line_pixels(a.x, a.y, b.x, b.y, current_colour_, pattern);
-    if (mirror_.to)
-        mirror_.to->line(map_x(x1), map_y(y1), map_x(x2), map_y(y2), a.x, a.y, b.x, b.y, current_colour_, pattern);
+    if (mirror_.to) mirror_.to->line(u1, v1, u2, v2, a.x, a.y, b.x, b.y, current_colour_, pattern);
     current_x_ = x2;
     current_y_ = y2;
 }
