@@ -83,9 +83,8 @@ void steep_spans(const SteepRows rows, Across across, Put put) {
 template <class Across>
 [[gnu::noinline]] void set_steep_rows(std::uint8_t* pixels, const SteepRows rows, Across across, std::uint8_t c) {
     const std::uint64_t pattern = every_byte(c);
-    steep_spans(rows, across, [&](long long, long long row, long long x, auto count) {
-        put_span(pixels + row + x, count, c, pattern);
-    });
+    each_step_of(rows.at, rows.per_row, rows.last - rows.first + 1,
+                 [&](long long, long long at) { put_span(pixels + (at >> fraction_bits), across, c, pattern); });
 }
 
 // The rows of a shallow line that N whole runs cover: `count` rows from the
@@ -111,11 +110,12 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c)
     const long long shorter = behind >> 32;
     const std::uint64_t pattern = every_byte(c);
     const bool done = with_end_store_size(shorter, [&](auto size) {
-        long long from = first_from, last = first_from + behind - size * (1LL << 32);
-        for (long long k = count; k > 0; --k, from += per_row, last += per_row) {
+        // Both ends of a row from the sum at its start.
+        const long long to_last = behind - size * (1LL << 32);
+        each_step_of(first_from, per_row, count, [&](long long, long long from) {
             store_pattern(pixels + (from >> 32), pattern, size);
-            store_pattern(pixels + (last >> 32), pattern, size);
-        }
+            store_pattern(pixels + ((from + to_last) >> 32), pattern, size);
+        });
     });
     if (done) return;
     // Rows of 64 pixels and more.
@@ -274,7 +274,8 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     // a start that is no whole step lies at least 2^16 units below the next
     // one, so every start comes out exact.
     // `whole` (unless null) sets the rows that N whole runs cover: all but
-    // the first N and the last N - 1.
+    // the first N and the last N - 1 (given with the first one's y and the
+    // step of y from row to row).
     auto shallow_spans = [&](auto across, auto put, auto whole) {
         const long long runs = std::abs(top_last - top_first) + 1;
         const bool down = top_last > top_first;
@@ -305,7 +306,7 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
             if (runs - 1 > across) {
                 rows_to(across);
                 const long long count = runs - 1 - across;
-                whole(WholeRuns{row + first, row_pitch, next_run, behind, per_run, count});
+                whole(WholeRuns{row + first, row_pitch, next_run, behind, per_run, count}, y, row_step);
                 i += count;
                 next_run += count * per_run;
                 y += count * row_step;
@@ -341,16 +342,55 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     }
     const std::uint64_t pattern_c = every_byte(c);
     auto solid = [&](long long, long long row, long long x, auto count) { put_span(p + row + x, count, c, pattern_c); };
-    auto whole = [&](const WholeRuns& rows) { set_whole_runs(p, rows, c); };
-    auto unclipped = [&](auto across) {
-        if (x_major) shallow_spans(across, solid, whole);
-        else set_steep_rows(p, steep, across, c);
-    };
     // The tops run from top_first to top_last: when both are inside the
     // viewport, every span is.
-    if (std::min(top_first, top_last) < v_lo || std::max(top_first, top_last) + n - 1 > v_hi) {
-        draw(n, clipped(solid));
-    } else if (n == 2) {
+    const bool cut = std::min(top_first, top_last) < v_lo || std::max(top_first, top_last) + n - 1 > v_hi;
+    auto unclipped = [&](auto across) {
+        if (x_major && !cut) {
+            shallow_spans(across, solid,
+                          [&](const WholeRuns& rows, long long, long long) { set_whole_runs(p, rows, c); });
+        } else if (x_major) {
+            // A shallow line's steps are all inside the viewport along it, so
+            // that only the rows above or below the viewport are left out.
+            auto row_inside = [&](long long y) { return y >= y_lo && y <= y_hi; };
+            shallow_spans(
+                across,
+                [&](long long y, long long row, long long x, auto count) {
+                    if (row_inside(y)) solid(y, row, x, count);
+                },
+                [&](WholeRuns rows, long long y, long long y_step) {
+                    long long k = 0, end = rows.count;
+                    while (k < end && !row_inside(y + k * y_step)) ++k;
+                    while (end > k && !row_inside(y + (end - 1) * y_step)) --end;
+                    rows.offset += k * rows.pitch;
+                    rows.next_run += k * rows.per_run;
+                    rows.count = end - k;
+                    if (rows.count > 0) set_whole_runs(p, rows, c);
+                });
+        } else {
+            // A steep line: the rows whose N pixels are all inside, and the
+            // few at either end that the viewport cuts (its tops move one
+            // way, so the rows inside are one run of rows).
+            long long k0 = 0, k1 = steps;
+            if (cut) {
+                auto inside = [&](long long k) {
+                    const long long top = (start + k * per_step) >> fraction_bits;
+                    return top >= v_lo && top + n - 1 <= v_hi;
+                };
+                while (k0 <= steps && !inside(k0)) ++k0;
+                while (k1 >= k0 && !inside(k1)) --k1;
+                auto part = [&](long long from, long long to) {
+                    return SteepRows{first + from, first + to, steep.at + from * steep.per_row, steep.per_row, w};
+                };
+                steep_spans(part(0, k0 - 1), n, clipped(solid));
+                steep_spans(part(k1 + 1, steps), n, clipped(solid));
+                if (k0 > k1) return;
+            }
+            set_steep_rows(p, SteepRows{first + k0, first + k1, steep.at + k0 * steep.per_row, steep.per_row, w},
+                           across, c);
+        }
+    };
+    if (n == 2) {
         unclipped(std::integral_constant<int, 2>{});
     } else if (n == 3) {
         unclipped(std::integral_constant<int, 3>{});

@@ -383,17 +383,38 @@ TEST(HiresSurface, DashedLinesFollowTheSurfacesSteps) {
     EXPECT_EQ(blocks_differ(s, hires), "");
 }
 
+// Lines of every direction across the viewport's edges, at each factor: the
+// exact line is drawn up to the edges, and nothing outside the viewport's
+// blocks (a stray column there can land on another row of the picture).
 TEST(HiresSurface, LinesStayInsideTheViewportsBlocks) {
-    Surface s;
-    HiresSurface hires(s, 8, 3);
-    s.set_viewport(100, 100, 200, 150);
-    s.draw_line(90.7f, 80.2f, 260.4f, 170.9f, line_colour);
-    s.draw_arc(150, 125, 80, line_colour);
-    for (int y = 0; y < hires.height(); ++y)
-        for (int x = 0; x < hires.width(); ++x)
-            if (x < 300 || x > 602 || y < 300 || y > 452) {
-                ASSERT_EQ(fine_at(hires, x, y), 0) << x << "," << y;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> across(70, 230), down(80, 170);
+    for (int n = 2; n <= 4; ++n) {
+        SCOPED_TRACE("factor " + std::to_string(n));
+        const int left = 100 * n, top = 100 * n, right = 201 * n - 1, bottom = 151 * n - 1;
+        Surface s;
+        HiresSurface hires(s, n, n);
+        s.set_viewport(100, 100, 200, 150);
+        for (int k = 0; k < 150; ++k) {
+            const double x1 = across(random), y1 = down(random), x2 = across(random), y2 = down(random);
+            s.draw_line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+                        line_colour);
+            std::vector<Point> inside;
+            for (const Point& p : segment(x1, y1, x2, y2)) {
+                const double x = p.x * n + (n - 1) / 2.0, y = p.y * n + (n - 1) / 2.0;
+                if (x >= left && x <= right && y >= top && y <= bottom) inside.push_back(p);
             }
+            ASSERT_EQ(exact_line_missing(hires, inside), "") << std::to_string(x1) + "," + std::to_string(y1) + " to " +
+                                                                    std::to_string(x2) + "," + std::to_string(y2);
+        }
+        s.draw_arc(150, 125, 80, line_colour);
+        long long in_viewport = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) in_viewport += fine_at(hires, x, y) != 0;
+        const std::uint8_t* pixels = hires.pixels();
+        const auto size = static_cast<std::ptrdiff_t>(hires.width()) * hires.height();
+        ASSERT_EQ(size - std::count(pixels, pixels + size, 0), in_viewport) << "fine pixels set outside the viewport";
+    }
 }
 
 TEST(HiresSurface, PasteKeepsTheFineDetailOfTheCopy) {
