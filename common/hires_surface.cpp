@@ -125,6 +125,180 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c)
     }
 }
 
+// The viewport on the picture, in fine pixels.
+struct FineView {
+    long long x_lo, x_hi, y_lo, y_hi;
+};
+
+// A line on the picture, set up: its steps first..last along its major
+// axis, and at step first + k the top of its N pixels across, (start + k *
+// per_step) >> fraction_bits, from top_first to top_last.
+struct FineLine {
+    bool x_major;
+    long long first, last, start, per_step, top_first, top_last;
+    long long width;  // of the picture
+
+    long long steps() const { return last - first; }
+    // A steep line's rows first + from .. first + to.
+    SteepRows rows(long long from, long long to) const {
+        const long long per_row = width * fixed_one + per_step;
+        return {first + from, first + to, first * width * fixed_one + start + from * per_row, per_row, width};
+    }
+};
+
+// The spans of a shallow line, as put(y, row, x, count) with row = y *
+// width. Row i of the line, counted from its first run's side, is covered
+// by runs i - N + 1 to i (a run: the steps whose N pixels are the same
+// rows), so its span runs from the first step of run i - N + 1 to the step
+// before run i + 1. Run j starts at step ceil(d_j / m), d_j one pixel more
+// from run to run, counted with 32 bits of fraction: rounded down, the
+// steps from run to run and the first start fall short by less than 2^12
+// units over a line, the added 2^15 lifts that above exact, and a start
+// that is no whole step lies at least 2^16 units below the next one, so
+// every start comes out exact.
+// `whole` (unless null) sets the rows that N whole runs cover: all but the
+// first N and the last N - 1 (given with the first one's y and the step of
+// y from row to row).
+template <class Across, class Put, class Whole>
+void shallow_spans(const FineLine& line, Across across, Put put, Whole whole) {
+    const long long top_first = line.top_first, top_last = line.top_last, w = line.width;
+    const long long runs = std::abs(top_last - top_first) + 1;
+    const bool down = top_last > top_first;
+    long long y = down ? top_first : top_first + across - 1, row = y * w;
+    const long long row_step = down ? 1 : -1, row_pitch = down ? w : -w;
+    // Run i + 1's first step, << 32, and the steps from run to run.
+    long long next_run = 0, per_run = 0;
+    if (runs > 1) {
+        const long long m = std::abs(line.per_step);
+        const long long d =
+            down ? ((top_first + 1) << fraction_bits) - line.start : line.start - (top_first << fraction_bits) + 1;
+        per_run = (fixed_one << 32) / m;
+        // ceil(d / m) = floor((d + m - 1) / m), by the same division.
+        const auto product = static_cast<unsigned __int128>(d + m - 1) * static_cast<unsigned long long>(per_run);
+        next_run = static_cast<long long>(product >> fraction_bits) + (1LL << 15);
+    }
+    const long long behind = across * per_run, first = line.first, steps = line.steps();
+    long long i = 0;
+    auto rows_to = [&](long long end) {
+        for (; i < end; ++i, next_run += per_run, y += row_step, row += row_pitch) {
+            const long long to = i + 1 < runs ? next_run >> 32 : steps + 1;
+            const long long from = std::max((next_run - behind) >> 32, 0LL);
+            put(y, row, first + from, to - from);
+        }
+    };
+    if constexpr (!std::is_null_pointer_v<Whole>) {
+        // Runs 0 and runs - 1 are cut by the line's ends.
+        if (runs - 1 > across) {
+            rows_to(across);
+            const long long count = runs - 1 - across;
+            whole(WholeRuns{row + first, row_pitch, next_run, behind, per_run, count}, y, row_step);
+            i += count;
+            next_run += count * per_run;
+            y += count * row_step;
+            row += count * row_pitch;
+        }
+    }
+    rows_to(runs + across - 1);
+}
+
+// put(y, row, x, count) for the part of each span inside the viewport.
+template <class Put>
+auto clipped(const FineView& view, Put put) {
+    return [&view, put](long long y, long long row, long long x, long long count) {
+        const long long from = std::max(x, view.x_lo), to = std::min(x + count - 1, view.x_hi);
+        if (y >= view.y_lo && y <= view.y_hi && from <= to) put(y, row, from, to - from + 1);
+    };
+}
+
+// Sets a span of fine pixels to c.
+struct SolidSpan {
+    std::uint8_t* pixels;
+    std::uint8_t c;
+    std::uint64_t pattern;
+    template <class Count>
+    void operator()(long long, long long row, long long x, Count count) const {
+        put_span(pixels + row + x, count, c, pattern);
+    }
+};
+
+// A solid line whose every span is inside the viewport: most lines.
+template <class Across>
+void draw_inside(std::uint8_t* pixels, const FineLine& line, Across across, std::uint8_t c) {
+    if (!line.x_major) {
+        set_steep_rows(pixels, line.rows(0, line.steps()), across, c);
+        return;
+    }
+    shallow_spans(line, across, SolidSpan{pixels, c, every_byte(c)},
+                  [&](const WholeRuns& rows, long long, long long) { set_whole_runs(pixels, rows, c); });
+}
+
+// A solid line that the viewport cuts.
+template <class Across>
+[[gnu::noinline]] void draw_cut(std::uint8_t* pixels, const FineLine& line, const FineView& view, Across across,
+                                std::uint8_t c) {
+    const SolidSpan solid{pixels, c, every_byte(c)};
+    if (line.x_major) {
+        // A shallow line's steps are all inside the viewport along it, so
+        // that only the rows above or below the viewport are left out.
+        auto row_inside = [&](long long y) { return y >= view.y_lo && y <= view.y_hi; };
+        shallow_spans(
+            line, across,
+            [&](long long y, long long row, long long x, auto count) {
+                if (row_inside(y)) solid(y, row, x, count);
+            },
+            [&](WholeRuns rows, long long y, long long y_step) {
+                long long k = 0, end = rows.count;
+                while (k < end && !row_inside(y + k * y_step)) ++k;
+                while (end > k && !row_inside(y + (end - 1) * y_step)) --end;
+                rows.offset += k * rows.pitch;
+                rows.next_run += k * rows.per_run;
+                rows.count = end - k;
+                if (rows.count > 0) set_whole_runs(pixels, rows, c);
+            });
+        return;
+    }
+    // A steep line: the rows whose N pixels are all inside, and the few at
+    // either end that the viewport cuts (its tops move one way, so the rows
+    // inside are one run of rows).
+    const long long steps = line.steps();
+    auto inside = [&](long long k) {
+        const long long top = (line.start + k * line.per_step) >> fraction_bits;
+        return top >= view.x_lo && top + across - 1 <= view.x_hi;
+    };
+    long long k0 = 0, k1 = steps;
+    while (k0 <= steps && !inside(k0)) ++k0;
+    while (k1 >= k0 && !inside(k1)) --k1;
+    steep_spans(line.rows(0, k0 - 1), across, clipped(view, solid));
+    steep_spans(line.rows(k1 + 1, steps), across, clipped(view, solid));
+    if (k0 <= k1) set_steep_rows(pixels, line.rows(k0, k1), across, c);
+}
+
+// The steps of the surface's own line from (ax, ay) to (bx, by), along its
+// major axis from its first end: the dashes of a dashed line.
+struct GameSteps {
+    bool x_major;
+    long long first, count, sign;
+    GameSteps(int ax, int ay, int bx, int by)
+        : x_major(std::abs(bx - ax) >= std::abs(by - ay)),
+          first(x_major ? ax : ay),
+          count(x_major ? std::abs(bx - ax) : std::abs(by - ay)),
+          sign((x_major ? bx - ax : by - ay) < 0 ? -1 : 1) {}
+};
+
+// A dashed line: each fine pixel is set where the surface's step of its
+// block is set.
+[[gnu::noinline]] void draw_dashed(std::uint8_t* pixels, const FineLine& line, const FineView& view, int n,
+                                   const GameSteps& game, std::uint16_t pattern, std::uint8_t c) {
+    auto put = clipped(view, [&](long long y, long long row, long long from, long long count) {
+        for (long long x = from; x < from + count; ++x) {
+            const long long step = std::clamp(((game.x_major ? x : y) / n - game.first) * game.sign, 0LL, game.count);
+            if ((pattern >> (15 - (step & 15))) & 1) pixels[row + x] = c;
+        }
+    });
+    if (line.x_major) shallow_spans(line, n, put, nullptr);
+    else steep_spans(line.rows(0, line.steps()), n, put);
+}
+
 }  // namespace
 
 HiresSurface::HiresSurface(Surface& surface, int factor_low, int factor_high)
@@ -251,153 +425,34 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
     }
 
     // Step k's N pixels across start at (start + k * per_step) >> fraction_bits.
-    const long long steps = last - first;
     const long long start = round_even((top_at(first) + 0.5) * fixed_one);
     const long long per_step = round_even(slope * fixed_one);
-    const long long top_first = start >> fraction_bits, top_last = (start + steps * per_step) >> fraction_bits;
-
+    const long long top_first = start >> fraction_bits, top_last = (start + (last - first) * per_step) >> fraction_bits;
+    const FineLine line{x_major, first, last, start, per_step, top_first, top_last, width_};
+    const FineView view{x_lo, x_hi, y_lo, y_hi};
     const auto c = static_cast<std::uint8_t>(colour);
-    const long long w = width_;
     std::uint8_t* const p = pixels_.data();
-    // The spans, as put(y, row, x, count) with row = y * w, kept as a sum.
-    // `across` is N, as a number known when compiling at the usual factors,
-    // so that the loops below keep everything in registers and a steep
-    // line's span is a fixed store.
-    const SteepRows steep{first, last, first * w * fixed_one + start, w * fixed_one + per_step, w};
-    // Shallow: row i of the line, counted from its first run's side, is
-    // covered by runs i - N + 1 to i (a run: the steps whose N pixels are the
-    // same rows), so its span runs from the first step of run i - N + 1 to
-    // the step before run i + 1. Run j starts at step ceil(d_j / m), d_j one
-    // pixel more from run to run, counted with 32 bits of fraction: rounded
-    // down, the steps from run to run and the first start fall short by less
-    // than 2^12 units over a line, the added 2^15 lifts that above exact, and
-    // a start that is no whole step lies at least 2^16 units below the next
-    // one, so every start comes out exact.
-    // `whole` (unless null) sets the rows that N whole runs cover: all but
-    // the first N and the last N - 1 (given with the first one's y and the
-    // step of y from row to row).
-    auto shallow_spans = [&](auto across, auto put, auto whole) {
-        const long long runs = std::abs(top_last - top_first) + 1;
-        const bool down = top_last > top_first;
-        long long y = down ? top_first : top_first + across - 1, row = y * w;
-        const long long row_step = down ? 1 : -1, row_pitch = down ? w : -w;
-        // Run i + 1's first step, << 32, and the steps from run to run.
-        long long next_run = 0, per_run = 0;
-        if (runs > 1) {
-            const long long m = std::abs(per_step);
-            const long long d =
-                down ? ((top_first + 1) << fraction_bits) - start : start - (top_first << fraction_bits) + 1;
-            per_run = (fixed_one << 32) / m;
-            // ceil(d / m) = floor((d + m - 1) / m), by the same division.
-            const auto product = static_cast<unsigned __int128>(d + m - 1) * static_cast<unsigned long long>(per_run);
-            next_run = static_cast<long long>(product >> fraction_bits) + (1LL << 15);
-        }
-        const long long behind = across * per_run;
-        long long i = 0;
-        auto rows_to = [&](long long end) {
-            for (; i < end; ++i, next_run += per_run, y += row_step, row += row_pitch) {
-                const long long to = i + 1 < runs ? next_run >> 32 : steps + 1;
-                const long long from = std::max((next_run - behind) >> 32, 0LL);
-                put(y, row, first + from, to - from);
-            }
-        };
-        if constexpr (!std::is_null_pointer_v<decltype(whole)>) {
-            // Runs 0 and runs - 1 are cut by the line's ends.
-            if (runs - 1 > across) {
-                rows_to(across);
-                const long long count = runs - 1 - across;
-                whole(WholeRuns{row + first, row_pitch, next_run, behind, per_run, count}, y, row_step);
-                i += count;
-                next_run += count * per_run;
-                y += count * row_step;
-                row += count * row_pitch;
-            }
-        }
-        rows_to(runs + across - 1);
-    };
-    auto draw = [&](auto across, auto put) {
-        if (x_major) shallow_spans(across, put, nullptr);
-        else steep_spans(steep, across, put);
-    };
-
-    auto clipped = [&](auto put) {
-        return [&, put](long long y, long long row, long long x, long long count) {
-            const long long from = std::max(x, x_lo), to = std::min(x + count - 1, x_hi);
-            if (y >= y_lo && y <= y_hi && from <= to) put(y, row, from, to - from + 1);
-        };
-    };
     if (pattern != 0xFFFF) {
-        // The surface's steps: along its major axis from its first end.
-        const bool game_x_major = std::abs(bx - ax) >= std::abs(by - ay);
-        const long long g0 = game_x_major ? ax : ay;
-        const long long g_count = game_x_major ? std::abs(bx - ax) : std::abs(by - ay);
-        const long long g_sign = (game_x_major ? bx - ax : by - ay) < 0 ? -1 : 1;
-        draw(n, clipped([&](long long y, long long row, long long from, long long count) {
-                 for (long long x = from; x < from + count; ++x) {
-                     const long long step = std::clamp(((game_x_major ? x : y) / n - g0) * g_sign, 0LL, g_count);
-                     if ((pattern >> (15 - (step & 15))) & 1) p[row + x] = c;
-                 }
-             }));
+        draw_dashed(p, line, view, n, GameSteps(ax, ay, bx, by), pattern, c);
         return;
     }
-    const std::uint64_t pattern_c = every_byte(c);
-    auto solid = [&](long long, long long row, long long x, auto count) { put_span(p + row + x, count, c, pattern_c); };
     // The tops run from top_first to top_last: when both are inside the
-    // viewport, every span is.
+    // viewport, every span is. `across` is N, as a number known when
+    // compiling at the usual factors, so that the loops keep everything in
+    // registers and a steep line's span is a fixed store.
     const bool cut = std::min(top_first, top_last) < v_lo || std::max(top_first, top_last) + n - 1 > v_hi;
-    auto unclipped = [&](auto across) {
-        if (x_major && !cut) {
-            shallow_spans(across, solid,
-                          [&](const WholeRuns& rows, long long, long long) { set_whole_runs(p, rows, c); });
-        } else if (x_major) {
-            // A shallow line's steps are all inside the viewport along it, so
-            // that only the rows above or below the viewport are left out.
-            auto row_inside = [&](long long y) { return y >= y_lo && y <= y_hi; };
-            shallow_spans(
-                across,
-                [&](long long y, long long row, long long x, auto count) {
-                    if (row_inside(y)) solid(y, row, x, count);
-                },
-                [&](WholeRuns rows, long long y, long long y_step) {
-                    long long k = 0, end = rows.count;
-                    while (k < end && !row_inside(y + k * y_step)) ++k;
-                    while (end > k && !row_inside(y + (end - 1) * y_step)) --end;
-                    rows.offset += k * rows.pitch;
-                    rows.next_run += k * rows.per_run;
-                    rows.count = end - k;
-                    if (rows.count > 0) set_whole_runs(p, rows, c);
-                });
-        } else {
-            // A steep line: the rows whose N pixels are all inside, and the
-            // few at either end that the viewport cuts (its tops move one
-            // way, so the rows inside are one run of rows).
-            long long k0 = 0, k1 = steps;
-            if (cut) {
-                auto inside = [&](long long k) {
-                    const long long top = (start + k * per_step) >> fraction_bits;
-                    return top >= v_lo && top + n - 1 <= v_hi;
-                };
-                while (k0 <= steps && !inside(k0)) ++k0;
-                while (k1 >= k0 && !inside(k1)) --k1;
-                auto part = [&](long long from, long long to) {
-                    return SteepRows{first + from, first + to, steep.at + from * steep.per_row, steep.per_row, w};
-                };
-                steep_spans(part(0, k0 - 1), n, clipped(solid));
-                steep_spans(part(k1 + 1, steps), n, clipped(solid));
-                if (k0 > k1) return;
-            }
-            set_steep_rows(p, SteepRows{first + k0, first + k1, steep.at + k0 * steep.per_row, steep.per_row, w},
-                           across, c);
-        }
+    auto draw = [&](auto across) {
+        if (cut) draw_cut(p, line, view, across, c);
+        else draw_inside(p, line, across, c);
     };
     if (n == 2) {
-        unclipped(std::integral_constant<int, 2>{});
+        draw(std::integral_constant<int, 2>{});
     } else if (n == 3) {
-        unclipped(std::integral_constant<int, 3>{});
+        draw(std::integral_constant<int, 3>{});
     } else if (n == 4) {
-        unclipped(std::integral_constant<int, 4>{});
+        draw(std::integral_constant<int, 4>{});
     } else {
-        unclipped(n);
+        draw(n);
     }
 }
 
