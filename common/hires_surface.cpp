@@ -78,8 +78,9 @@ void steep_spans(const SteepRows rows, Across across, Put put) {
     }
 }
 
-// A steep line wholly inside the viewport. A call of its own (most lines
-// are such lines), so that its loop has the registers to itself.
+// Rows of a steep line whose pixels are all inside the viewport. A call of
+// its own (most lines are such lines), so that its loop has the registers
+// to itself.
 template <class Across>
 [[gnu::noinline]] void set_steep_rows(std::uint8_t* pixels, const SteepRows rows, Across across, std::uint8_t c) {
     const std::uint64_t pattern = every_byte(c);
