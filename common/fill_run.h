@@ -62,21 +62,19 @@ inline void fill_rows(std::uint8_t* p, std::ptrdiff_t pitch, long long rows, std
 inline void fill_run(std::uint8_t* p, std::uint8_t c, std::size_t count) { fill_rows(p, 0, 1, c, count); }
 
 // Calls step(k, v) for the count values v = first + k * per, k = 0, 1, ...,
-// two a turn: most loops of a line's rows or steps are a sum and a store or
+// four a turn: most loops of a line's rows or steps are a sum and a store or
 // two, where the turn's own test would cost as much again. The values count
 // the turns (per is never 0), so that k costs nothing where step ignores it.
 template <class Step>
 inline void each_step_of(long long first, long long per, long long count, Step step) {
     const long long end = first + count * per;
     long long k = 0;
-    if (count % 2 != 0) {
-        step(k, first);
-        first += per;
-        ++k;
-    }
-    for (; first != end; k += 2, first += 2 * per) {
+    for (; k < count % 4; ++k, first += per) step(k, first);
+    for (; first != end; k += 4, first += 4 * per) {
         step(k, first);
         step(k + 1, first + per);
+        step(k + 2, first + 2 * per);
+        step(k + 3, first + 3 * per);
     }
 }
 
