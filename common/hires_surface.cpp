@@ -67,15 +67,15 @@ struct SteepRows {
     long long first, last, at, per_row, width;
 };
 
-// The sum grows by per_row > 0 a row (a row's offset outweighs any step
-// across), so it counts the rows too.
+// As put(y, row, x, count) with row = y * width. The sum grows by per_row >
+// 0 a row (a row's offset outweighs any step across), so it counts the rows
+// too.
 template <class Across, class Put>
 void steep_spans(const SteepRows rows, Across across, Put put) {
-    const long long end = rows.at + (rows.last - rows.first + 1) * rows.per_row;
-    long long y = rows.first, row = rows.first * rows.width;
-    for (long long at = rows.at; at != end; at += rows.per_row, ++y, row += rows.width) {
+    each_step_of(rows.at, rows.per_row, rows.last - rows.first + 1, [&](long long k, long long at) {
+        const long long y = rows.first + k, row = y * rows.width;
         put(y, row, (at >> fraction_bits) - row, across);
-    }
+    });
 }
 
 // Rows of a steep line whose pixels are all inside the viewport. A call of
@@ -120,10 +120,9 @@ void set_whole_runs(std::uint8_t* pixels, const WholeRuns& rows, std::uint8_t c)
     });
     if (done) return;
     // Rows of 64 pixels and more.
-    long long from = first_from, to = first_from + behind;
-    for (long long k = count; k > 0; --k, from += per_row, to += per_row) {
-        fill_run(pixels + (from >> 32), c, static_cast<std::size_t>((to >> 32) - (from >> 32)));
-    }
+    each_step_of(first_from, per_row, count, [&](long long, long long from) {
+        fill_run(pixels + (from >> 32), c, static_cast<std::size_t>(((from + behind) >> 32) - (from >> 32)));
+    });
 }
 
 // The viewport on the picture, in fine pixels.
