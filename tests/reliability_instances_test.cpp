@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "control.h"
+#include "folder_lock.h"
 #include "pilot_files.h"
 #include "test_support.h"
 
@@ -64,6 +66,48 @@ TEST(TwoCopies, TheSecondInOneFolderRefusesToStartAndTheFirstKeepsEverySave) {
     // Once the first has ended, a copy starts again.
     const test::RunResult later = ChildProcess("VT_M", {"--headless", "--script", "-"}).finish("program\n");
     EXPECT_EQ(later.status, 0) << later.err;
+}
+
+// The lock file removed or replaced under the first copy (by the player, or
+// anyone): a second copy still refuses to start, and leaves the first one's
+// rewrites in progress alone; once the first has ended, a copy starts again.
+TEST(TwoCopies, TheSecondRefusesWhenTheFirstCopysLockFileWasRemovedOrReplaced) {
+    const struct {
+        const char* what;
+        void (*change)(const GameFolder&);
+    } changes[] = {
+        {"removed", [](const GameFolder& folder) { folder.remove(folder_lock_file); }},
+        {"replaced",
+         [](const GameFolder& folder) {
+             folder.write("VX.LCK.new", "");
+             std::filesystem::rename(folder.path() / "VX.LCK.new", folder.path() / folder_lock_file);
+         }},
+    };
+    for (const auto& c : changes) {
+        GameFolder folder;
+        ChildProcess first("VT_M", {"--headless", "--script", "-"});
+        first.send("run 5\nprogram\n");
+        ASSERT_TRUE(answered(first, "VT_M")) << c.what;
+        ASSERT_TRUE(folder.exists(folder_lock_file)) << c.what;
+        c.change(folder);
+        // A rewrite of the first copy's, cut off mid-way as far as anyone
+        // else can tell.
+        folder.write(".~VX.CFG.a1B2c3", "in progress");
+
+        const test::RunResult second = ChildProcess("VT_M", {"--headless", "--script", "-"}).finish("program\n");
+        EXPECT_EQ(second.status, 1) << c.what << ": " << second.err;
+        EXPECT_NE(second.err.find("The game is already running in this folder"), std::string::npos)
+            << c.what << ": " << second.err;
+        EXPECT_EQ(second.out, "") << c.what << ": the second copy started a program";
+        EXPECT_TRUE(folder.exists(".~VX.CFG.a1B2c3")) << c.what << ": the second copy cleared the first's rewrite";
+
+        const test::RunResult end = first.finish("program\nquit\n");
+        EXPECT_EQ(end.status, 0) << c.what << ": " << end.err;
+        EXPECT_EQ(end.out, "started VT_M\nVT_M\nVT_M\n") << c.what;
+        const test::RunResult later = ChildProcess("VT_M", {"--headless", "--script", "-"}).finish("program\n");
+        EXPECT_EQ(later.status, 0) << c.what << ": " << later.err;
+        EXPECT_EQ(later.out, "started VT_M\nVT_M\n") << c.what;
+    }
 }
 
 // Processes appending to one pilot's records at the same time, each its own
