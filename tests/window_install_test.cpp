@@ -2,6 +2,7 @@
 // launcher makes the player's game folder and starts VT_M in it; the
 // desktop entry, metainfo, manual page and icons pass their checks; the
 // Debian package holds the installed tree.
+#include <fcntl.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,10 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -161,6 +164,112 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
     EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
     EXPECT_TRUE(player_files() == before);
     EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// The environment of a launcher run with its home in `home`.
+std::vector<std::string> launcher_environment(const fs::path& home) {
+    return {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(), "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+// Sets the times of `path` itself (of a link, not its target) two days back.
+void make_two_days_old(const fs::path& path) {
+    timespec times[2] = {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 2 * 24 * 60 * 60;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A launcher ended by a signal while it copies a data file leaves no copy
+// behind, and ends as by that signal.
+TEST(Install, TheLauncherEndedBySignalWhileCopyingRemovesItsCopy) {
+    TemporaryFolder prefix;
+    const RunResult installed = install(prefix.path());
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const fs::path launcher = prefix.path() / "bin/vx";
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        TemporaryFolder home;
+        // A cp that copies, says so, and then waits for its input to end: the
+        // launcher gets its signal while the copy is done but not yet in place.
+        const fs::path tools = home.path() / "tools";
+        fs::create_directories(tools);
+        const std::string real_cp = executable("/bin/cp") ? "/bin/cp" : "/usr/bin/cp";
+        write_file(tools / "cp", "#!/bin/sh\n" + real_cp + " \"$@\" || exit\necho \"$2\"\nread -r go || :\n");
+        fs::permissions(tools / "cp", fs::perms::owner_all);
+        std::vector<std::string> environment = launcher_environment(home.path());
+        const char* path = ::getenv("PATH");
+        environment.push_back("PATH=" + tools.string() + ":" + (path ? path : "/usr/bin:/bin"));
+
+        ChildProcess run(launcher.string(), {"--headless", "--script", "-"}, environment);
+        const std::optional<std::string> copy = run.read_line(std::chrono::seconds(60));
+        ASSERT_TRUE(copy) << signal_number;
+        ASSERT_TRUE(fs::is_regular_file(*copy)) << signal_number << ": " << *copy;
+        run.signal(signal_number);
+        const RunResult ended = run.finish();
+        EXPECT_EQ(ended.status, 128 + signal_number) << signal_number << ": " << ended.err;
+        EXPECT_EQ(ended.out, *copy + "\n") << signal_number;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(*copy))) << signal_number << ": " << *copy;
+        for (const fs::directory_entry& entry : fs::directory_iterator(home.path() / "data/vx"))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << signal_number << ": " << entry.path();
+    }
+}
+
+// Copies left by a launcher killed outright are removed at the next launch
+// once they are a day old (a younger one may be another launch's, still
+// copying): regular files of the game folder itself named as the launcher
+// names its copies, and nothing else.
+TEST(Install, TheLauncherRemovesCopiesADayOldThatAKilledLaunchLeft) {
+    TemporaryFolder prefix, home;
+    const RunResult installed = install(prefix.path());
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const fs::path folder = home.path() / "data/vx";
+    fs::create_directories(folder / "sub");
+    write_file(home.path() / "precious", "precious\n");
+    make_two_days_old(home.path() / "precious");
+
+    enum class Kind { file, link, folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool old;
+        bool removed;
+    } planted[] = {
+        {".VX.CFG.abc123", Kind::file, true, true},
+        {".PILOT.DAT.Zz09Yy", Kind::file, true, true},
+        {".VORANTEX.sfx.000000", Kind::file, true, true},
+        {".VX.CFG.def456", Kind::file, false, false},  // another launch may be copying it
+        {".VX.CFG.abc12", Kind::file, true, false},  // five letters
+        {".VX.CFG.abc1234", Kind::file, true, false},  // seven letters
+        {".VX.CFG.ab-123", Kind::file, true, false},  // not a letter of mktemp's
+        {".VX.CFGxabc123", Kind::file, true, false},  // the dot is a dot
+        {".NOTES.TXT.abc123", Kind::file, true, false},  // no data file of that name
+        {"VX.CFG.abc123", Kind::file, true, false},  // no leading dot
+        {".hidden", Kind::file, true, false},  // the player's own
+        {".CAMP1.VTX.qwerty", Kind::link, true, false},  // a link, and its target
+        {".CURRENT.VTX.folder", Kind::folder, true, false},
+        {".CURRENT.VTX.abcdef", Kind::folder, true, false},
+        {"sub/.VX.CFG.abc123", Kind::file, true, false},  // not in the game folder itself
+    };
+    for (const auto& p : planted) {
+        const fs::path path = folder / p.name;
+        if (p.kind == Kind::file) write_file(path, "planted\n");
+        if (p.kind == Kind::link) fs::create_symlink(home.path() / "precious", path);
+        if (p.kind == Kind::folder) {
+            fs::create_directory(path);
+            write_file(path / "inside", "planted\n");
+        }
+        if (p.old) make_two_days_old(path);
+    }
+
+    const RunResult run = ChildProcess((prefix.path() / "bin/vx").string(), {"--headless", "--script", "-"},
+                                       launcher_environment(home.path()))
+                              .finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& p : planted) EXPECT_EQ(fs::exists(fs::symlink_status(folder / p.name)), !p.removed) << p.name;
+    EXPECT_EQ(read_file(home.path() / "precious"), "precious\n");
+    EXPECT_EQ(read_file(folder / ".CURRENT.VTX.abcdef/inside"), "planted\n");
+    for (const std::string& name : data_files)
+        EXPECT_EQ(read_file(folder / name), read_file(prefix.path() / "share/vx" / name)) << name;
 }
 
 // An installed icon read back as 0xAARRGGBB pixels, with its size.
