@@ -27,6 +27,7 @@
 #include "present.h"
 #include "rounding.h"
 #include "session_record.h"
+#include "window_fit.h"
 #include "window_icon.h"
 #include "window_input.h"
 
@@ -202,21 +203,25 @@ WindowHost::WindowHost(WindowOptions options)
             "cannot start the display: no display was found (DISPLAY and WAYLAND_DISPLAY name none that can be "
             "reached)");
     }
-    int scale = 1;
-    if (options_.window_scale) {
-        scale = *options_.window_scale;
-    } else {
-        SDL_Rect desktop{};
-        if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = default_window_scale(desktop.w, desktop.h);
+    // The usable bounds of every display, the first display's first: a saved
+    // size and place are held to what the displays there are now can show.
+    std::vector<Rect> displays;
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayUsableBounds(i, &bounds) == 0) displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
+    int scale = 1;
+    if (options_.window_scale) scale = *options_.window_scale;
+    else if (!displays.empty()) scale = default_window_scale(displays.front().w, displays.front().h);
     int width = scale * plane_width, height = scale * plane_height;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (options_.placement && !options_.window_scale) {
-        width = std::max(options_.placement->width, 320);
-        height = std::max(options_.placement->height, 240);
-        if (options_.placement->x && options_.placement->y) {
-            x = *options_.placement->x;
-            y = *options_.placement->y;
+        const WindowStart start = fit_window(*options_.placement, displays);
+        width = start.width;
+        height = start.height;
+        if (start.x && start.y) {
+            x = *start.x;
+            y = *start.y;
         }
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

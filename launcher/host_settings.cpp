@@ -1,8 +1,14 @@
 #include "host_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -54,6 +60,7 @@ WindowPlacement& placement(HostSettings& s) {
 
 // A saved place: empty for none.
 std::string place(const std::string& v, std::optional<int>& into) {
+    into.reset();
     if (v.empty()) return {};
     int n = 0;
     std::string error = whole(v, -32768, 32767, n);
@@ -61,7 +68,9 @@ std::string place(const std::string& v, std::optional<int>& into) {
     return error;
 }
 
+// A saved size: empty for none.
 std::string size(const std::string& v, int& into) {
+    into = 0;
     if (v.empty()) return {};
     return whole(v, 1, 32767, into);
 }
@@ -112,18 +121,90 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// No settings file comes near this; a larger one is not read.
-constexpr std::uintmax_t max_settings_size = 64 * 1024;
+// A line of the file: blank or a comment, `name = value`, or neither.
+struct Line {
+    enum class Kind { blank, setting, other } kind = Kind::blank;
+    std::string content, name, value;
+};
 
-std::optional<std::string> read_settings_text(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > max_settings_size)
-        return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+Line parse_line(const std::string& line) {
+    Line l;
+    l.content = trimmed(line);
+    if (l.content.empty() || l.content.front() == '#') return l;
+    const auto equals = l.content.find('=');
+    l.kind = equals == std::string::npos ? Line::Kind::other : Line::Kind::setting;
+    l.name = trimmed(l.content.substr(0, equals));
+    if (equals != std::string::npos) l.value = trimmed(l.content.substr(equals + 1));
+    return l;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// No settings file comes near this; a larger one is not read.
+constexpr std::size_t max_settings_size = 64 * 1024;
+
+// UTF-8's, as some editors write it at the start of a text file.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The settings file as it was found.
+struct SettingsFile {
+    bool missing = false;
+    // Its text without a byte-order mark; none when it is missing or was not
+    // read.
+    std::optional<std::string> text;
+    bool byte_order_mark = false;
+    // Why nothing may be saved into it; empty when the window's state may.
+    std::string fault;
+};
+
+std::string read_error() { return std::string("cannot be read: ") + std::strerror(errno); }
+
+// Reads the file at `path` without following a link or waiting on a pipe:
+// only a regular file of up to max_settings_size bytes is read, and only one
+// without a second name may be replaced (a new file renamed over a link or a
+// second name would cut it off from what it was tied to).
+SettingsFile read_settings_file(const std::string& path) {
+    SettingsFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) file.missing = true;
+        else file.fault = errno == ELOOP ? "is a link, not a file" : read_error();
+        return file;
+    }
+    struct stat info {};
+    std::string text;
+    // Checked on the file opened, and the size again while it is read.
+    if (::fstat(fd, &info) != 0) file.fault = read_error();
+    else if (S_ISDIR(info.st_mode)) file.fault = "is a folder, not a file";
+    else if (!S_ISREG(info.st_mode)) file.fault = "is not a regular file";
+    else if (static_cast<std::uintmax_t>(info.st_size) > max_settings_size) file.fault = "is larger than 64 KiB";
+    while (file.fault.empty()) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) file.fault = read_error();
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > max_settings_size) file.fault = "is larger than 64 KiB";
+    }
+    ::close(fd);
+    if (!file.fault.empty()) return file;
+    // The name must still lead to the file that was read.
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
+        file.fault = "changed while it was read";
+        return file;
+    }
+    if (info.st_nlink > 1) file.fault = "has another name (a hard link), not a file of its own";
+    file.byte_order_mark = text.starts_with(byte_order_mark);
+    if (file.byte_order_mark) text.erase(0, byte_order_mark.size());
+    file.text = std::move(text);
+    return file;
 }
 
 // Writes the whole file through the game's atomic rewrite.
@@ -166,35 +247,46 @@ std::string default_settings_text() {
 
 HostSettings load_host_settings(const std::string& path, std::ostream& err) {
     HostSettings settings;
-    const std::optional<std::string> text = read_settings_text(path);
-    if (!text) {
-        std::error_code error;
-        if (std::filesystem::exists(path, error))
-            err << path << ": not a settings file that can be read; the defaults are used\n";
-        else write_settings_text(path, default_settings_text(), err);
+    const SettingsFile file = read_settings_file(path);
+    if (file.missing) {
+        settings.saveable = write_settings_text(path, default_settings_text(), err);
         return settings;
     }
-    std::istringstream lines(*text);
+    if (!file.text) {
+        err << path << ": " << file.fault << "; the defaults are used\n";
+        return settings;
+    }
+    settings.saveable = file.fault.empty();
+    const std::vector<Key>& table = keys();
+    // The line each key was last given on; 0 for none.
+    std::vector<int> given(table.size(), 0);
     int number = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& text : split_lines(*file.text)) {
         ++number;
-        const std::string content = trimmed(line);
-        if (content.empty() || content.front() == '#') continue;
-        const auto equals = content.find('=');
-        const std::string name = trimmed(content.substr(0, equals));
-        const Key* key = nullptr;
-        for (const Key& k : keys())
-            if (name == k.name) key = &k;
+        const Line line = parse_line(text);
+        if (line.kind == Line::Kind::blank) continue;
+        std::size_t k = 0;
+        while (k < table.size() && line.name != table[k].name) ++k;
         const std::string where = path + ", line " + std::to_string(number) + ": ";
-        if (equals == std::string::npos || !key) {
-            err << where << "\"" << printable_text(content) << "\" is no setting (VT_M --help lists them)\n";
+        if (line.kind == Line::Kind::other || k == table.size()) {
+            err << where << "\"" << printable_text(line.content) << "\" is no setting (VT_M --help lists them)\n";
             continue;
         }
-        const std::string value = trimmed(content.substr(equals + 1));
-        HostSettings tried = settings;
-        const std::string error = key->apply(tried, value);
-        if (error.empty()) settings = tried;
-        else err << where << name << " = " << printable_text(value) << ": " << error << "; the default is used\n";
+        const Key& key = table[k];
+        if (given[k] != 0)
+            err << path << ", line " << given[k] << ": " << key.name << " is given again on line " << number
+                << "; the last one counts\n";
+        given[k] = number;
+        // The last line of a key counts whole: an earlier value is forgotten
+        // also when this one is damaged.
+        HostSettings base = settings;
+        key.apply(base, key.default_value);
+        HostSettings tried = base;
+        const std::string error = key.apply(tried, line.value);
+        settings = error.empty() ? tried : base;
+        if (!error.empty())
+            err << where << line.name << " = " << printable_text(line.value) << ": " << error
+                << "; the default is used\n";
     }
     if (settings.placement && (settings.placement->width == 0 || settings.placement->height == 0))
         settings.placement.reset();
@@ -202,6 +294,13 @@ HostSettings load_host_settings(const std::string& path, std::ostream& err) {
 }
 
 void save_window_placement(const std::string& path, const WindowPlacement& p, std::ostream& err) {
+    // Looked at again now: what stands at the path may have changed while
+    // the game ran.
+    const SettingsFile file = read_settings_file(path);
+    if (!file.missing && !file.fault.empty()) {
+        err << path << ": " << file.fault << "; the window's size is not saved\n";
+        return;
+    }
     // Full screen keeps the size and place the window had before it.
     std::vector<std::pair<std::string, std::string>> values = {{"fullscreen", p.fullscreen ? "1" : "0"}};
     if (!p.fullscreen) {
@@ -210,23 +309,21 @@ void save_window_placement(const std::string& path, const WindowPlacement& p, st
         values.emplace_back("window-x", p.x ? std::to_string(*p.x) : "");
         values.emplace_back("window-y", p.y ? std::to_string(*p.y) : "");
     }
-    std::istringstream lines(read_settings_text(path).value_or(default_settings_text()));
-    std::string text;
-    for (std::string line; std::getline(lines, line);) {
-        const std::string content = trimmed(line);
-        const auto equals = content.find('=');
-        if (!content.starts_with('#') && equals != std::string::npos) {
-            const std::string name = trimmed(content.substr(0, equals));
-            for (auto& [key, value] : values) {
-                if (key != name) continue;
-                line = key + " = " + value;
-                key.clear();  // written
-            }
-        }
-        text.append(line).append("\n");
+    std::vector<std::string> lines = split_lines(file.text.value_or(default_settings_text()));
+    // Each key goes on the line the load reads it from: its last.
+    std::vector<std::size_t> at(values.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line line = parse_line(lines[i]);
+        if (line.kind != Line::Kind::setting) continue;
+        for (std::size_t v = 0; v < values.size(); ++v)
+            if (values[v].first == line.name) at[v] = i;
     }
-    for (const auto& [key, value] : values)
-        if (!key.empty()) text.append(key).append(" = ").append(value).append("\n");
+    std::string text = file.byte_order_mark ? std::string(byte_order_mark) : std::string();
+    for (std::size_t v = 0; v < values.size(); ++v)
+        if (at[v] < lines.size()) lines[at[v]] = values[v].first + " = " + values[v].second;
+    for (const std::string& line : lines) text.append(line).append("\n");
+    for (std::size_t v = 0; v < values.size(); ++v)
+        if (at[v] == lines.size()) text.append(values[v].first).append(" = ").append(values[v].second).append("\n");
     write_settings_text(path, text, err);
 }
 

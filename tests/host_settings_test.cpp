@@ -1,10 +1,15 @@
 #include "host_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "test_support.h"
 
@@ -20,11 +25,33 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    std::string read() const {
-        std::ifstream file(path, std::ios::binary);
+    std::string read() const { return read(path); }
+    static std::string read(const std::string& name) {
+        std::ifstream file(name, std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+
+    // What stands at a path, not following a link; with the content of the
+    // regular file it is or leads to.
+    struct Entry {
+        mode_t type = 0;
+        ino_t inode = 0;
+        std::string content;
+        bool operator==(const Entry&) const = default;
+        friend void PrintTo(const Entry& e, std::ostream* out) {
+            *out << "type " << std::oct << e.type << std::dec << ", inode " << e.inode << ", \"" << e.content << "\"";
+        }
+    };
+    static Entry entry(const std::string& name) {
+        Entry e;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) return e;
+        e.type = info.st_mode & S_IFMT;
+        e.inode = info.st_ino;
+        if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) e.content = read(name);
+        return e;
     }
 };
 
@@ -51,6 +78,7 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
         EXPECT_EQ(s->options.controller_pointer_speed, defaults.controller_pointer_speed);
         EXPECT_EQ(s->options.sound, defaults.sound);
         EXPECT_FALSE(s->placement);
+        EXPECT_TRUE(s->saveable);
     }
 }
 
@@ -133,6 +161,177 @@ TEST_F(HostSettingsTest, TheWindowsStateIsSavedKeepingTheOtherLines) {
     ASSERT_TRUE(s.placement);
     EXPECT_EQ(s.placement->width, 1100);
     EXPECT_EQ(s.placement->x, 12);
+}
+
+// A settings file that is not a regular file of its own is never replaced:
+// what stands there stays (a link stays a link, a pipe a pipe), its
+// defaults are used unless it is a plain file with a second name, and the
+// save says why it saved nothing. A file of exactly the size limit is read
+// and saved as any other.
+TEST_F(HostSettingsTest, OnlyARegularFileOfItsOwnIsSavedInto) {
+    const std::string outside = (folder.path() / "outside.ini").string();
+    const auto plain = [](const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+        return true;
+    };
+    const std::string limit_text = "fps = 50\n#" + std::string(64 * 1024 - 11, 'x') + "\n";
+    const struct {
+        const char* what;
+        // Makes the thing at the path; false when this system cannot.
+        std::function<bool()> make;
+        // Why nothing is saved; empty when the file is saved into.
+        std::string why;
+        bool read;  // its fps = 50 counts
+    } cases[] = {
+        {"a link",
+         [&] { return plain(outside, "fps = 50\n") && (std::filesystem::create_symlink(outside, path), true); },
+         "is a link, not a file", false},
+        {"a dangling link", [&] { return std::filesystem::create_symlink(outside + ".none", path), true; },
+         "is a link, not a file", false},
+        {"a second name",
+         [&] { return plain(outside, "fps = 50\n") && (std::filesystem::create_hard_link(outside, path), true); },
+         "has another name (a hard link), not a file of its own", true},
+        {"a pipe", [&] { return ::mkfifo(path.c_str(), 0644) == 0; }, "is not a regular file", false},
+        {"a device", [&] { return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }, "is not a regular file",
+         false},
+        {"a folder", [&] { return std::filesystem::create_directory(path); }, "is a folder, not a file", false},
+        {"over 64 KiB", [&] { return plain(path, limit_text + "\n"); }, "is larger than 64 KiB", false},
+        {"unreadable", [&] { return ::geteuid() != 0 && plain(path, "fps = 50\n") && ::chmod(path.c_str(), 0) == 0; },
+         "cannot be read: Permission denied", false},
+        {"64 KiB", [&] { return plain(path, limit_text); }, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(outside);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (!c.make()) continue;
+        const Entry before = entry(path), outside_before = entry(outside);
+        std::ostringstream err;
+        const HostSettings s = load_host_settings(path, err);
+        EXPECT_EQ(err.str(), c.read || c.why.empty() ? "" : path + ": " + c.why + "; the defaults are used\n");
+        EXPECT_EQ(s.options.fps, c.read ? 50 : 35);
+        EXPECT_EQ(s.saveable, c.why.empty());
+        err.str("");
+        save_window_placement(path, {false, 1100, 800, 12, 34}, err);
+        if (c.why.empty()) {
+            EXPECT_EQ(err.str(), "");
+            EXPECT_NE(read().find("\nwindow-width = 1100\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(err.str(), path + ": " + c.why + "; the window's size is not saved\n");
+        EXPECT_EQ(entry(path), before);
+        EXPECT_EQ(entry(outside), outside_before);
+    }
+}
+
+// The file is checked again when the game ends: one that became a link or
+// got a second name while the game ran is left as it is.
+TEST_F(HostSettingsTest, AFileThatChangedWhileTheGameRanIsNotSavedOver) {
+    const std::string outside = (folder.path() / "outside.ini").string();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string why;
+    } cases[] = {
+        {"became a link",
+         [&] {
+             std::filesystem::rename(path, outside);
+             std::filesystem::create_symlink(outside, path);
+         },
+         "is a link, not a file"},
+        {"got a second name", [&] { std::filesystem::create_hard_link(path, outside); },
+         "has another name (a hard link), not a file of its own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        std::filesystem::remove(outside);
+        write("fps = 50\n");
+        std::ostringstream err;
+        EXPECT_TRUE(load_host_settings(path, err).saveable);
+        c.change();
+        const Entry before = entry(path);
+        save_window_placement(path, {false, 1100, 800, 12, 34}, err);
+        EXPECT_EQ(err.str(), path + ": " + c.why + "; the window's size is not saved\n");
+        EXPECT_EQ(entry(path), before);
+        EXPECT_EQ(read(outside), "fps = 50\n");
+    }
+}
+
+// Of a key given more than once the last line counts, also when its value is
+// damaged or empty; each earlier line is reported once.
+TEST_F(HostSettingsTest, AKeyGivenAgainCountsAtItsLastLine) {
+    const struct {
+        const char* text;
+        std::vector<std::string> err;  // after the file's name
+        int fps;
+        int width;  // 0: no size
+    } cases[] = {
+        {"fps = 20\nfps = 30\n\nfps = 40\n",
+         {", line 1: fps is given again on line 2; the last one counts",
+          ", line 2: fps is given again on line 4; the last one counts"},
+         40,
+         0},
+        {"fps = 50\n# fps = 60\nfps = fast\n",
+         {", line 1: fps is given again on line 3; the last one counts",
+          ", line 3: fps = fast: not a whole number from 0 to 1000; the default is used"},
+         35,
+         0},
+        {"window-width = 800\nwindow-height = 600\nwindow-width = 1000\n",
+         {", line 1: window-width is given again on line 3; the last one counts"},
+         35,
+         1000},
+        {"window-width = 800\nwindow-height = 600\nwindow-width =\n",
+         {", line 1: window-width is given again on line 3; the last one counts"},
+         35,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        std::ostringstream err;
+        const HostSettings s = load_host_settings(path, err);
+        std::string expected;
+        for (const std::string& line : c.err) expected += path + line + "\n";
+        EXPECT_EQ(err.str(), expected);
+        EXPECT_EQ(s.options.fps, c.fps);
+        EXPECT_EQ(s.placement ? s.placement->width : 0, c.width);
+    }
+}
+
+// The save rewrites the line the load reads: the last of a key given twice.
+TEST_F(HostSettingsTest, SavingRewritesTheLastLineOfAKeyGivenTwice) {
+    write("window-width = 800\nwindow-height = 600\nfps = 50\nwindow-width = 900\n");
+    std::ostringstream err;
+    save_window_placement(path, {false, 1100, 800, 12, 34}, err);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(read(),
+              "window-width = 800\nwindow-height = 800\nfps = 50\nwindow-width = 1100\nfullscreen = 0\nwindow-x = 12\n"
+              "window-y = 34\n");
+    const HostSettings s = load_host_settings(path, err);
+    ASSERT_TRUE(s.placement);
+    EXPECT_EQ(s.placement->width, 1100);
+    EXPECT_EQ(s.placement->height, 800);
+}
+
+// A byte-order mark, as some editors write, is not part of the first key;
+// the save keeps it where it was.
+TEST_F(HostSettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
+    write(
+        "\xEF\xBB\xBF"
+        "fullscreen = 1\nfps = 50\n");
+    std::ostringstream err;
+    const HostSettings s = load_host_settings(path, err);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(s.options.fullscreen);
+    EXPECT_EQ(s.options.fps, 50);
+    save_window_placement(path, {false, 1100, 800, 12, 34}, err);
+    EXPECT_EQ(read(),
+              "\xEF\xBB\xBF"
+              "fullscreen = 0\nfps = 50\nwindow-width = 1100\nwindow-height = 800\nwindow-x = 12\nwindow-y = 34\n");
+    EXPECT_FALSE(load_host_settings(path, err).options.fullscreen);
+    EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
