@@ -22,8 +22,6 @@ namespace vx {
 
 namespace {
 
-// No game file comes near this; a larger one is refused rather than read.
-constexpr std::size_t max_file_size = 4u << 20;
 // Longest item any game file holds by far.
 constexpr std::size_t max_item_length = 4096;
 
@@ -126,7 +124,7 @@ std::string read_whole_file(const std::string& name) {
         ::close(fd);
         hard_link_refused("Cannot open", name);
     }
-    if (static_cast<std::size_t>(info.st_size) > max_file_size) {
+    if (static_cast<std::size_t>(info.st_size) > max_game_file_size) {
         ::close(fd);
         fatal("Cannot read " + name + ": the file is too large");
     }
@@ -142,7 +140,7 @@ std::string read_whole_file(const std::string& name) {
         }
         if (n == 0) break;
         data.append(buffer, static_cast<std::size_t>(n));
-        if (data.size() > max_file_size) {
+        if (data.size() > max_game_file_size) {
             ::close(fd);
             fatal("Cannot read " + name + ": the file is too large");
         }
@@ -217,7 +215,7 @@ void replace_file(const std::string& name, const std::string& content) {
 bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
     start = size;
     if (size == 0) return true;
-    if (static_cast<std::size_t>(size) > max_file_size) {
+    if (static_cast<std::size_t>(size) > max_game_file_size) {
         errno = EFBIG;
         return false;
     }

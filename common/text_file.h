@@ -96,6 +96,10 @@ private:
     bool closed_ = false;
 };
 
+// No game file comes near this size; a larger one is refused rather than
+// read or appended to.
+inline constexpr std::size_t max_game_file_size = 4u << 20;
+
 // The files every game folder is delivered with.
 inline constexpr std::array<const char*, 9> delivered_files = {
     "VX.CFG", "PILOT.DAT", "CURRENT.VTX", "CAMP1.VTX", "VORANTEX.sfx", "S.WAV", "AFT.WAV", "REV.WAV", "EXP.WAV"};

@@ -4,6 +4,9 @@
 #include <istream>
 #include <ostream>
 
+#include "control.h"
+#include "recording_limits.h"
+
 namespace vx {
 
 namespace {
@@ -14,10 +17,20 @@ std::string frame_line(std::int64_t count, const std::string& program, const Sur
     return std::to_string(count) + ' ' + program + ' ' + hash_text(frame_hash(surface));
 }
 
-// The next line of a frame-hash file without its line end; false at its end.
+// The next line of a frame-hash file without its line end, as a message
+// quotes it (escaped); false at its end. A line longer than any frame-hash
+// line is cut off there, so that it differs.
 bool next_line(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
+    std::size_t ignored = 0;
+    const LineRead read = read_limited_line(in, line, max_frame_hash_line_bytes, ignored);
+    if (read == LineRead::end) return false;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    line = printable_text(line);
+    if (read == LineRead::too_long) {
+        line += "...";
+        // The rest of it is not read: the run stops at this line.
+        in.setstate(std::ios::failbit);
+    }
     return true;
 }
 

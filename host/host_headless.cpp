@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include "control.h"
+#include "end_signals.h"
+#include "output_file.h"
 #include "png_writer.h"
+#include "recording_limits.h"
 
 namespace vx {
 
@@ -180,6 +183,8 @@ void HeadlessHost::show_fatal(const std::string& message) { err_ << message << '
 // --- the script
 
 void HeadlessHost::reach_boundary(BoundaryKind kind) {
+    // Unwound from here, the run clears away what it made.
+    if (const int signal = ending_signal()) throw SystemEnd{128 + signal};
     clock_.advance(kind);
     ++boundaries_;
     show_boundary();
@@ -255,9 +260,26 @@ bool HeadlessHost::commands_due() {
     return run_left_ == 0 || --run_left_ == 0;
 }
 
-void HeadlessHost::take_header() {
-    for (std::string line; std::getline(script_, line);) {
+bool HeadlessHost::next_script_line(std::string& line) {
+    switch (read_limited_line(script_, line, max_script_line_bytes, script_bytes_)) {
+    case LineRead::end:
+        if (script_.bad()) script_failed();
+        return false;
+    case LineRead::too_long:
         ++line_number_;
+        script_error("longer than " + size_text(max_script_line_bytes) + ", the longest line a script may have");
+    case LineRead::line: break;
+    }
+    ++line_number_;
+    if (script_bytes_ > max_recording_bytes)
+        script_error("the script goes on past " + size_text(max_recording_bytes) + ", the largest a recording may be");
+    // As editors write it at the start of a text file.
+    if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    return true;
+}
+
+void HeadlessHost::take_header() {
+    for (std::string line; next_script_line(line);) {
         const ScriptLine parsed(line);
         if (parsed.empty()) continue;
         const ScriptCommand* c = find_command(parsed.name());
@@ -267,7 +289,6 @@ void HeadlessHost::take_header() {
         }
         command(line);
     }
-    if (script_.bad()) script_failed();
 }
 
 InputState HeadlessHost::input() { return {pointer_on_plane_, pointer_x_, pointer_y_, buttons_, axes_, button_held_}; }
@@ -278,10 +299,7 @@ void HeadlessHost::take_commands() {
         if (!pending_.empty()) {
             line = pending_.front();
             pending_.erase(pending_.begin());
-        } else if (std::getline(script_, line)) {
-            ++line_number_;
-        } else {
-            if (script_.bad()) script_failed();
+        } else if (!next_script_line(line)) {
             throw SystemEnd{0};
         }
         const bool run_on = command(line);
@@ -296,12 +314,25 @@ void HeadlessHost::script_failed() {
 }
 
 void HeadlessHost::script_error(const std::string& message) {
-    err_ << "script line " << line_number_ << ": " << message << '\n' << std::flush;
+    // The line's words are the script's bytes: shown escaped, they cannot
+    // act on the terminal.
+    err_ << "script line " << line_number_ << ": " << printable_text(message) << '\n' << std::flush;
     throw SystemEnd{2};
 }
 
-std::string HeadlessHost::out_path(const std::string& name) const {
-    return (std::filesystem::path(options_.out_dir) / name).string();
+std::FILE* HeadlessHost::open_output(const ScriptLine& line) const {
+    const std::string fault = output_name_fault(line.word(1));
+    if (!fault.empty()) line.fail(line.name() + ": " + fault);
+    std::string error;
+    std::FILE* file = open_output_file(options_.out_dir, line.word(1), error);
+    if (!file) line.fail(line.name() + ": cannot write " + error);
+    return file;
+}
+
+void HeadlessHost::close_output(std::FILE* file, const ScriptLine& line) const {
+    std::string error;
+    if (!close_output_file(file, output_path(options_.out_dir, line.word(1)), error))
+        line.fail(line.name() + ": cannot write " + error);
 }
 
 // --- the commands
@@ -506,7 +537,14 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
                         "' is not a file of the game folder (the settings, pilot, mission and campaign files, "
                         "a plain name without a folder)");
              if (h.carried_.files.count(name)) l.fail("file: " + name + " is given twice");
-             h.carried_left_ = static_cast<std::size_t>(l.number(2, 0, 1 << 24));
+             h.carried_left_ = static_cast<std::size_t>(l.number(2, 0, big));
+             if (h.carried_left_ > max_carried_file_bytes)
+                 l.fail("file: " + name + " is larger than " + size_text(max_carried_file_bytes) +
+                        ", the most a recording carries of one file");
+             h.carried_bytes_ += h.carried_left_;
+             if (h.carried_bytes_ > max_carried_folder_bytes)
+                 l.fail("file: the files come to more than " + size_text(max_carried_folder_bytes) +
+                        ", the most a recording carries");
              h.carried_file_ = &h.carried_.files[name];
              h.carried_line_ = h.line_number_;
              if (h.carried_left_ == 0) h.carried_file_ = nullptr;
@@ -555,7 +593,9 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              return false;
          }},
         {"screenshot",
-         {{"NAME", "the surface with its palette as a PNG in the --out folder"},
+         {{"NAME",
+           "the surface with its palette as a PNG in the --out folder (NAME a plain file name, none of the game's "
+           "own files)"},
           {"NAME hires N", "the hi-res picture instead, which `hires N` must have started"}},
          1,
          3,
@@ -570,12 +610,16 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
                             std::to_string(n) + "` first)");
                  picture = picture_of(*h.hires());
              }
-             const std::string error = write_picture_png(h.out_path(l.word(1)), picture);
+             std::FILE* file = h.open_output(l);
+             const std::string error = write_picture_png(file, output_path(h.options_.out_dir, l.word(1)), picture);
+             h.close_output(file, l);
              if (!error.empty()) l.fail("screenshot: " + error);
              return false;
          }},
         {"text",
-         {{"[NAME]", "the text grid, into NAME in the --out folder or to standard output and a line ."}},
+         {{"[NAME]",
+           "the text grid, into NAME in the --out folder (a plain file name, none of the game's own files) or to "
+           "standard output and a line ."}},
          0,
          1,
          ScriptSetup::never,
@@ -585,12 +629,13 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
                  h.out_ << ".\n";
                  return false;
              }
-             std::ofstream file(h.out_path(l.word(1)), std::ios::binary);
-             if (file) h.write_text(file);
-             // Closed here, so that a write the buffer held back (a full
-             // disk) is seen too.
-             file.close();
-             if (!file) l.fail("text: cannot write " + h.out_path(l.word(1)));
+             std::FILE* file = h.open_output(l);
+             std::ostringstream text;
+             h.write_text(text);
+             const std::string cells = text.str();
+             const bool written = std::fwrite(cells.data(), 1, cells.size(), file) == cells.size();
+             h.close_output(file, l);
+             if (!written) l.fail("text: cannot write " + output_path(h.options_.out_dir, l.word(1)));
              return false;
          }},
         {"world",
@@ -679,6 +724,10 @@ int run_headless(std::istream& script, std::ostream& out, std::ostream& err, con
     } catch (const SystemEnd& end) {
         // A faulty setup line at the top of the script.
         status = end.status;
+    } catch (const FolderTooLarge& error) {
+        // The session's recording cannot start.
+        err << "cannot record: " << error.what() << '\n';
+        status = 2;
     }
     // What the commands printed is the run's result too.
     out.flush();

@@ -13,6 +13,7 @@
 // parser, the executables' --help and the README's table follow.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -155,6 +156,9 @@ private:
     std::uint32_t seed_from_clock() override;
     void program_starting(const std::string& name) override;
 
+    // The script's next line; false at its end. A line too long, or a
+    // script larger than any recording, is a script error.
+    bool next_script_line(std::string& line);
     // Takes the setup lines at the top of the script; the first other line
     // waits for the first boundary.
     void take_header();
@@ -168,7 +172,11 @@ private:
     [[noreturn]] void script_error(const std::string& message);
     // The script cannot be read on (a read error): status 2, not its end.
     [[noreturn]] void script_failed();
-    std::string out_path(const std::string& name) const;
+    // The file a command names as its first argument, in the output folder;
+    // a name it may not write, or a file that cannot be opened, fails the
+    // line before anything is written.
+    std::FILE* open_output(const ScriptLine& line) const;
+    void close_output(std::FILE* file, const ScriptLine& line) const;
     void write_text(std::ostream& to);
     // The view and the check file at a boundary.
     void show_boundary();
@@ -181,6 +189,7 @@ private:
     std::ostream& err_;
     HeadlessOptions options_;
     int line_number_ = 0;
+    std::size_t script_bytes_ = 0;
     bool header_done_ = false;
     // Commands queued ahead of the script (the steps of `click`).
     std::vector<std::string> pending_;
@@ -189,6 +198,7 @@ private:
     RecordedFolder carried_;
     std::string* carried_file_ = nullptr;
     std::size_t carried_left_ = 0;
+    std::size_t carried_bytes_ = 0;
     int carried_line_ = 0;
     std::optional<FrameHashCheck> check_;
     bool stopped_by_view_ = false;

@@ -260,10 +260,17 @@ WindowHost::WindowHost(WindowOptions options)
     frame_deadline_ = pad_moved_ = std::chrono::steady_clock::now();
     clock_ = game_clock_ticks();
     fit_hires();
-    start_session();
+    try {
+        start_session();
+    } catch (const FolderTooLarge& error) {
+        release();
+        throw std::runtime_error(std::string("cannot record: ") + error.what());
+    }
 }
 
-WindowHost::~WindowHost() {
+WindowHost::~WindowHost() { release(); }
+
+void WindowHost::release() {
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
     mixer_.reset();
     close_joystick();

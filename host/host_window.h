@@ -120,6 +120,9 @@ public:
     void pause_sound(bool paused);
 
 private:
+    // Closes the devices and the window and lets SDL go.
+    void release();
+
     // --- SessionHost
     // Waits for the next tick or the frame's place on the grid, then presents
     // the surface, takes the pending events, holds the program while the

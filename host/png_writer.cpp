@@ -53,6 +53,13 @@ std::string write_picture_png(const std::string& path, const IndexedPicture& pic
     return {};
 }
 
+std::string write_picture_png(std::FILE* file, const std::string& path, const IndexedPicture& picture) {
+    PngPicture p = png_picture(picture);
+    if (!png_image_write_to_stdio(&p.image, file, 0, picture.pixels, picture.width, p.colour_map.data()))
+        return png_failure(path, p);
+    return {};
+}
+
 std::string write_new_picture_png(const std::string& path, const IndexedPicture& picture, bool& exists) {
     // Created afresh or not at all: an existing name, a link included (even
     // one to nothing), is left alone and never written through.
@@ -69,12 +76,10 @@ std::string write_new_picture_png(const std::string& path, const IndexedPicture&
         ::unlink(path.c_str());
         return message;
     }
-    PngPicture p = png_picture(picture);
-    const bool written =
-        png_image_write_to_stdio(&p.image, file, 0, picture.pixels, picture.width, p.colour_map.data()) != 0;
+    std::string message = write_picture_png(file, path, picture);
     const bool closed = std::fclose(file) == 0;
-    if (written && closed) return {};
-    const std::string message = written ? path + ": " + std::strerror(errno) : png_failure(path, p);
+    if (message.empty() && closed) return {};
+    if (message.empty()) message = path + ": " + std::strerror(errno);
     ::unlink(path.c_str());
     return message;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of the surface as PNG files (screenshots).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "picture.h"
@@ -21,6 +22,10 @@ std::string write_picture_png(const std::string& path, const IndexedPicture& pic
 inline std::string write_surface_png(const std::string& path, const Surface& surface) {
     return write_picture_png(path, picture_of(surface));
 }
+
+// The same into an open file (its name `path` for messages), which stays
+// open.
+std::string write_picture_png(std::FILE* file, const std::string& path, const IndexedPicture& picture);
 
 // The same into a file created for it: a path that exists already, a link
 // included, is not touched and sets `exists`.

@@ -14,6 +14,8 @@
 #include "frame_hash.h"
 #include "mission_file.h"
 #include "pilot_files.h"
+#include "recording_limits.h"
+#include "replay_leftovers.h"
 #include "settings.h"
 #include "text_file.h"
 
@@ -74,9 +76,19 @@ bool delivered_sound_file(const std::string& name) {
 RecordedFolder read_game_folder(const std::filesystem::path& folder) {
     RecordedFolder recorded;
     std::error_code error;
+    std::size_t carried = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (!game_text_file(name) || !regular_file(entry.path())) continue;
+        const std::uintmax_t size = std::filesystem::file_size(entry.path(), error);
+        if (error) continue;
+        if (size > max_carried_file_bytes)
+            throw FolderTooLarge(name + " is larger than " + size_text(max_carried_file_bytes) +
+                                 ", the most a recording carries of one file");
+        carried += static_cast<std::size_t>(size);
+        if (carried > max_carried_folder_bytes)
+            throw FolderTooLarge("the game files come to more than " + size_text(max_carried_folder_bytes) +
+                                 ", the most a recording carries");
         if (auto bytes = file_bytes(entry.path())) recorded.files[name] = *bytes;
     }
     for (const char* name : delivered_files) {
@@ -113,7 +125,10 @@ std::vector<std::string> recorded_folder_lines(const RecordedFolder& recorded) {
 
 ReplayFolder::ReplayFolder(const RecordedFolder& recorded, const std::filesystem::path& data, std::ostream& warnings)
     : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-replay-XXXXXX").string();
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    // What replays that were killed outright left behind.
+    remove_stale_replay_folders(temporary, std::chrono::system_clock::now());
+    std::string pattern = (temporary / "vx-replay-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay in " + pattern);
     path_ = pattern;
     try {

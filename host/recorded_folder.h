@@ -19,8 +19,11 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "end_signals.h"
 
 namespace vx {
 
@@ -43,7 +46,11 @@ bool game_text_file(const std::string& name);
 bool delivered_sound_file(const std::string& name);
 
 // The game files of `folder` now: every regular file that is a game text
-// file, and the hash of each delivered sound file.
+// file, and the hash of each delivered sound file. Throws FolderTooLarge
+// when they are more than a recording carries.
+struct FolderTooLarge : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 RecordedFolder read_game_folder(const std::filesystem::path& folder);
 
 // The setup lines that carry `recorded`, in the order a replay reads them.
@@ -54,7 +61,9 @@ std::vector<std::string> recorded_folder_lines(const RecordedFolder& recorded);
 // had), and the recorded files. A sound file of `data` that differs from the
 // recorded one, or is missing, gets a warning on `warnings`; the replay goes
 // on, and may then show other pictures than were recorded. Throws
-// std::runtime_error when the folder cannot be made.
+// std::runtime_error when the folder cannot be made. While it lives, an
+// ending signal stops the run at its next boundary (end_signals.h), so that
+// the folder is removed before the process ends.
 class ReplayFolder {
 public:
     ReplayFolder(const RecordedFolder& recorded, const std::filesystem::path& data, std::ostream& warnings);
@@ -66,6 +75,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    // Made first and let go last, around the folder's whole life.
+    EndSignals signals_;
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "end_signals.h"
+
 namespace vx {
 
 namespace {
@@ -62,7 +64,7 @@ public:
         window_.keys().clear();
         for (;;) {
             window_.take_events();
-            if (window_.close_requested() || window_.keys().pending()) return;
+            if (window_.close_requested() || window_.keys().pending() || ending_signal()) return;
             if (surface_) window_.show_picture(*surface_, pointer_);
             std::this_thread::sleep_for(poll_step);
         }
@@ -72,7 +74,7 @@ private:
     // The player's keys since the last look; false when the replay is to end.
     bool take_keys() {
         window_.take_events();
-        if (window_.close_requested()) return false;
+        if (window_.close_requested() || ending_signal()) return false;
         for (std::string key = window_.keys().poll(); !key.empty(); key = window_.keys().poll()) {
             if (key == "\x1b") return false;
             if (key == " ") {

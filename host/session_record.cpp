@@ -1,6 +1,10 @@
 #include "session_record.h"
 
+#include <algorithm>
+#include <iostream>
 #include <ostream>
+
+#include "recording_limits.h"
 
 namespace vx {
 
@@ -57,15 +61,17 @@ std::string blaster_command(const std::string& text) {
 }  // namespace
 
 SessionRecorder::SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks,
-                                 const RecordedFolder* folder)
-    : out_(script), keys_(keys), clock_(start_ticks) {
+                                 const RecordedFolder* folder, std::size_t most_bytes)
+    : out_(script), keys_(keys), most_bytes_(most_bytes), clock_(start_ticks) {
     if (folder) {
-        out_ << "# A recorded session with the game folder's files as they were when recording began: watch it\n"
-                "# with --replay FILE, or run it with --headless --script FILE (each in a folder of its own).\n";
+        write(
+            "# A recorded session with the game folder's files as they were when recording began: watch it\n"
+            "# with --replay FILE, or run it with --headless --script FILE (each in a folder of its own).\n");
         entry_ = recorded_folder_lines(*folder);
     } else {
-        out_ << "# A recorded session: replay it with --headless --script in a copy of the game folder as it was\n"
-                "# when recording began.\n";
+        write(
+            "# A recorded session: replay it with --headless --script in a copy of the game folder as it was\n"
+            "# when recording began.\n");
     }
     entry_.push_back("start-clock " + std::to_string(start_ticks));
     keys_.set_listener([this](const std::string& key) { key_offered(key); });
@@ -74,8 +80,28 @@ SessionRecorder::SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int
 SessionRecorder::~SessionRecorder() {
     keys_.set_listener(nullptr);
     write_entry();
-    if (boundaries_ + 1 > replay_at_) out_ << "run " << boundaries_ + 1 - replay_at_ << '\n';
+    if (boundaries_ + 1 > replay_at_) write("run " + std::to_string(boundaries_ + 1 - replay_at_) + "\n");
     out_.flush();
+}
+
+// The end of a full recording: room for it is kept below the limit.
+constexpr std::string_view full_note = "# The recording ends here: it reached the largest size a recording may have.\n";
+// Room for the last run line too.
+constexpr std::size_t room_at_end = full_note.size() + 32;
+
+bool SessionRecorder::write(const std::string& text) {
+    if (full_) return false;
+    if (written_ + text.size() + room_at_end > most_bytes_) {
+        full_ = true;
+        out_ << full_note;
+        written_ += full_note.size();
+        std::cerr << "The recording has reached " << size_text(most_bytes_)
+                  << ", the largest a recording may be; the rest of the session is not recorded\n";
+        return false;
+    }
+    out_ << text;
+    written_ += text.size();
+    return true;
 }
 
 void SessionRecorder::boundary(BoundaryKind kind, const std::string& program, std::int64_t clock_ticks,
@@ -121,12 +147,13 @@ void SessionRecorder::key_offered(const std::string& key) { pending_keys_.push_b
 
 void SessionRecorder::write_entry() {
     if (entry_.empty()) return;
-    if (boundaries_ > replay_at_) {
-        out_ << "run " << boundaries_ - replay_at_ << '\n';
-        replay_at_ = boundaries_;
-    }
-    for (const std::string& line : entry_) out_ << line << '\n';
+    std::string text;
+    if (boundaries_ > replay_at_) text = "run " + std::to_string(boundaries_ - replay_at_) + "\n";
+    for (const std::string& line : entry_) text.append(line).append("\n");
     entry_.clear();
+    // The entry goes whole or not at all, so the recording replays to where
+    // it ends.
+    if (write(text)) replay_at_ = std::max(replay_at_, boundaries_);
     out_.flush();
 }
 

@@ -26,6 +26,7 @@
 
 #include "key_buffer.h"
 #include "recorded_folder.h"
+#include "recording_limits.h"
 #include "virtual_clock.h"
 
 namespace vx {
@@ -63,9 +64,11 @@ const std::vector<std::pair<std::string, std::string>>& named_keys();
 class SessionRecorder {
 public:
     // Starts the script with the game folder as it is now, when given, and
-    // the clock at the start; listens to every key offered to `keys`.
+    // the clock at the start; listens to every key offered to `keys`. The
+    // script stops growing before `most_bytes` (the session goes on
+    // unrecorded, and a warning says so).
     SessionRecorder(std::ostream& script, KeyBuffer& keys, std::int64_t start_ticks,
-                    const RecordedFolder* folder = nullptr);
+                    const RecordedFolder* folder = nullptr, std::size_t most_bytes = max_recording_bytes);
     // Finishes the script: the last commands and the run to the end.
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
@@ -87,6 +90,8 @@ public:
 
 private:
     void key_offered(const std::string& key);
+    // Writes `text` when the recording has room for it; false when full.
+    bool write(const std::string& text);
     // Writes the commands of the last boundary (or the start) with the run
     // that leads to it.
     void write_entry();
@@ -95,6 +100,9 @@ private:
 
     std::ostream& out_;
     KeyBuffer& keys_;
+    std::size_t most_bytes_;
+    std::size_t written_ = 0;
+    bool full_ = false;
     // Boundaries reached, and the boundary at which the replay will stand
     // when it reads the next line written.
     std::int64_t boundaries_ = 0;

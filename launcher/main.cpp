@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "end_signals.h"
 #include "fm_effects.h"
 #include "host_headless.h"
 #include "host_settings.h"
@@ -14,9 +15,35 @@
 #include "options.h"
 #include "programs.h"
 #include "recorded_folder.h"
+#include "recording_limits.h"
 #include "replay_window.h"
 
 namespace {
+
+// An output that is also an input (or the other output) would be emptied
+// before it is read, or written twice over: such a session is refused.
+// Files that do not exist yet are none of the inputs.
+std::string same_file_fault(const vx::LaunchOptions& o) {
+    const std::vector<std::pair<const char*, const std::optional<std::string>*>> files = {
+        {"--script", &o.script},
+        {"--replay", &o.replay},
+        {"--check", &o.check},
+        {"--record", &o.record},
+        {"--frame-hashes", &o.frame_hashes}};
+    const std::size_t first_output = 3;
+    for (std::size_t out = first_output; out < files.size(); ++out) {
+        const auto& [out_option, out_path] = files[out];
+        if (!*out_path) continue;
+        for (std::size_t other = 0; other < out; ++other) {
+            const auto& [option, path] = files[other];
+            std::error_code error;
+            if (*path && **path != "-" && std::filesystem::equivalent(**out_path, **path, error))
+                return std::string(out_option) + " names the file that " + option + " names (" + **out_path +
+                       "); choose another file for it";
+        }
+    }
+    return {};
+}
 
 // The session's files (--record, --frame-hashes, and --check to read),
 // open while it runs.
@@ -79,7 +106,7 @@ struct ScriptRun {
     ScriptRun(const vx::LaunchOptions& o, SessionFiles& files) {
         // Named from the folder the executable was started in, also when the
         // run moves to a folder of its own.
-        headless.out_dir = std::filesystem::absolute(o.out_dir.value_or(".")).string();
+        headless.out_dir = std::filesystem::absolute(o.out_dir.value_or(".")).lexically_normal().string();
         headless.seed = o.seed;
         headless.record = files.record_stream();
         headless.frame_hashes = files.frame_hash_stream();
@@ -96,10 +123,17 @@ struct ScriptRun {
 };
 
 // Opens a script file; false after a message when it cannot be read (a
-// folder opens as a file would, and then reads as empty).
+// folder opens as a file would, and then reads as empty), or is larger than
+// any recording.
 bool open_script(const std::string& path, std::ifstream& file) {
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(path, ignored)) file.open(path, std::ios::binary);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) &&
+        std::filesystem::file_size(path, error) > vx::max_recording_bytes) {
+        std::cerr << VX_FIRST_PROGRAM << ": " << path << " is larger than " << vx::size_text(vx::max_recording_bytes)
+                  << ", the largest a recording may be\n";
+        return false;
+    }
+    if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
     if (file.is_open()) return true;
     std::cerr << VX_FIRST_PROGRAM << ": cannot read script " << path << '\n';
     return false;
@@ -192,10 +226,19 @@ int main(int argc, char** argv) {
         std::cout << vx::usage_text(VX_FIRST_PROGRAM);
         return 0;
     }
+    const std::string same_file = same_file_fault(parsed.options);
+    if (!same_file.empty()) {
+        std::cerr << VX_FIRST_PROGRAM << ": " << same_file << '\n';
+        return 2;
+    }
     SessionFiles files;
     if (!files.open(parsed.options)) return 2;
     const int status = parsed.options.headless ? run_headless_system(parsed.options, files)
                                                : run_window_system(args, parsed.options, files);
     // A session whose record was lost did not end as it should.
-    return files.close(parsed.options) ? status : 2;
+    const bool whole = files.close(parsed.options);
+    // A signal that stopped a replay ends the process now that its folder
+    // is gone.
+    vx::end_by_noted_signal();
+    return whole ? status : 2;
 }

@@ -595,14 +595,16 @@ TEST(Launcher, WritesThatFailAndUnreadableScriptsEndWithStatusTwo) {
         const char* command;
         const char* message;
     } cases[] = {
-        {"\"$0\" --headless --script text.txt --out /dev", "text: cannot write /dev/full"},
-        {"\"$0\" --headless --script s.txt --record /dev/full", "VT_M: cannot write /dev/full"},
-        {"\"$0\" --headless --script s.txt --frame-hashes /dev/full", "VT_M: cannot write /dev/full"},
-        {"\"$0\" --headless --script s.txt >/dev/full", "cannot write the standard output"},
-        {"\"$0\" --headless --script scripts", "VT_M: cannot read script scripts"},
+        // No room for a byte more in any file (and the signal of it ignored).
+        {"trap '' XFSZ; ulimit -f 0; exec \"$0\" --headless --script text.txt --out scripts",
+         "scripts/full: File too large"},
+        {"exec \"$0\" --headless --script s.txt --record /dev/full", "VT_M: cannot write /dev/full"},
+        {"exec \"$0\" --headless --script s.txt --frame-hashes /dev/full", "VT_M: cannot write /dev/full"},
+        {"exec \"$0\" --headless --script s.txt >/dev/full", "cannot write the standard output"},
+        {"exec \"$0\" --headless --script scripts", "VT_M: cannot read script scripts"},
     };
     for (const auto& c : cases) {
-        const RunResult r = ChildProcess("/bin/sh", {"-c", std::string("exec ") + c.command, executable}).finish();
+        const RunResult r = ChildProcess("/bin/sh", {"-c", c.command, executable}).finish();
         EXPECT_EQ(r.status, 2) << c.command << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.command << ": " << r.err;
     }
