@@ -21,10 +21,11 @@ declare -A delivered=(
     [campaign]="data/CAMP1.VTX"
     [effects]="data/VORANTEX.sfx"
     [sounds]="$game/S.WAV $game/AFT.WAV $game/REV.WAV $game/EXP.WAV"
+    [script]=""
 )
 
 failed=0
-for target in settings pilot records mission progress campaign effects sounds; do
+for target in settings pilot records mission progress campaign effects sounds script; do
     fuzzer=$build/fuzz/fuzz_$target
     seeds=$build/fuzz-seeds/$target
     corpus=$build/fuzz-corpus/$target
