@@ -37,20 +37,6 @@ namespace {
 
 constexpr int audio_rate = 48000;
 constexpr int audio_block = 512;
-constexpr std::int64_t micros_per_day = 86400LL * 1000000;
-
-// Microseconds since local midnight from the system time.
-std::int64_t micros_since_midnight() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t whole = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&whole, &local);
-    std::int64_t fraction = duration_cast<microseconds>(now - system_clock::from_time_t(whole)).count();
-    fraction = std::clamp<std::int64_t>(fraction, 0, 999999);
-    const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return seconds * 1000000 + fraction;
-}
 
 #ifdef VX_SANITIZE
 // The leak check of a sanitizer build runs at exit, after the graphics driver
@@ -69,9 +55,6 @@ void keep_graphics_drivers_loaded() {
     for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 #endif
-
-// Ticks of 65536 / 1193182 s in a span of microseconds.
-std::int64_t ticks_of_micros(std::int64_t micros) { return micros * 1193182 / (65536LL * 1000000); }
 
 void audio_callback(void* mixer, Uint8* stream, int bytes) {
     static_cast<AudioMixer*>(mixer)->render(reinterpret_cast<std::int16_t*>(stream), bytes / 2);
@@ -184,7 +167,8 @@ std::string window_title(const std::string& program) {
 WindowHost::WindowHost(WindowOptions options)
     : SessionHost({options.seed, options.record, options.frame_hashes}),
       options_(std::move(options)),
-      pad_(options_.controller_pointer_speed) {
+      pad_(options_.controller_pointer_speed),
+      pacer_(system_pacing_clock(), options_.fps) {
     // The window's class and application id, by which the desktop ties it to
     // the menu entry and its icon (unless the user's environment names one).
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "vx", 0);
@@ -256,9 +240,9 @@ WindowHost::WindowHost(WindowOptions options)
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) open_joystick();
     if (options_.sound) open_audio();
 
-    if (options_.fps > 0) unpaced_frame_ = std::chrono::nanoseconds(1000000000 / options_.fps);
-    frame_deadline_ = pad_moved_ = std::chrono::steady_clock::now();
-    clock_ = game_clock_ticks();
+    pad_moved_ = std::chrono::steady_clock::now();
+    pacer_.anchor();
+    clock_ = pacer_.game_ticks();
     fit_hires();
     try {
         start_session();
@@ -283,55 +267,27 @@ void WindowHost::release() {
 
 // --- time
 
-std::int64_t WindowHost::game_micros() const {
-    return ((micros_since_midnight() - held_micros_) % micros_per_day + micros_per_day) % micros_per_day;
-}
-
-std::int64_t WindowHost::game_clock_ticks() const { return ticks_of_micros(game_micros()) % ticks_per_day; }
-
 // The programs read the clock as it was at the last boundary, so that what
 // they see depends only on the boundaries (and a recording can give it back).
 std::int64_t WindowHost::clock_ticks() { return clock_; }
 
-void WindowHost::wait_for_next_tick() {
-    const std::int64_t start = game_clock_ticks();
-    // Sleep to the start of the next tick, then in short steps until the
-    // clock shows it (the system clock may be coarse).
-    const std::int64_t next_tick_micros = ((start + 1) * 65536LL * 1000000 + 1193181) / 1193182;
-    const std::int64_t wait = next_tick_micros - game_micros();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(wait, 60000)));
-    while (game_clock_ticks() == start) SDL_Delay(1);
-}
-
-// Frames more than this late start the grid afresh instead of hurrying to
-// catch up.
-constexpr int stall_frames = 4;
-
-void WindowHost::wait_for_frame_deadline() {
-    if (options_.fps <= 0) return;
-    frame_deadline_ += unpaced_frame_;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - frame_deadline_ > stall_frames * unpaced_frame_) frame_deadline_ = now;
-    std::this_thread::sleep_until(frame_deadline_);
-}
-
 void WindowHost::reach_boundary(BoundaryKind kind) {
-    if (kind == BoundaryKind::tick) wait_for_next_tick();
-    else wait_for_frame_deadline();
+    if (kind == BoundaryKind::tick) pacer_.wait_tick();
+    else pacer_.wait_frame();
     if (picture_changed()) present();
     pump_events();
     if (!has_focus_ && options_.pause_without_focus && !quit_requested_) hold_without_focus();
-    clock_ = game_clock_ticks();
+    clock_ = pacer_.game_ticks();
     if (quit_requested_) throw SystemEnd{0};
     // The grid of unpaced frames starts afresh after a tick.
-    if (kind == BoundaryKind::tick) frame_deadline_ = std::chrono::steady_clock::now();
+    if (kind == BoundaryKind::tick) pacer_.anchor();
 }
 
 // The program stands at this boundary until the window has the focus again
 // or is closed; the time spent here is taken off the game's clock, and the
 // sound is paused with it.
 void WindowHost::hold_without_focus() {
-    const auto start = std::chrono::steady_clock::now();
+    const FramePacer::TimePoint start = pacer_.now();
     if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
     while (!has_focus_ && !quit_requested_) {
         SDL_Event event;
@@ -340,9 +296,7 @@ void WindowHost::hold_without_focus() {
         if (window_needs_present_) present();
     }
     if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
-    const auto now = std::chrono::steady_clock::now();
-    held_micros_ += std::chrono::duration_cast<std::chrono::microseconds>(now - start).count();
-    frame_deadline_ = now;
+    pacer_.held_since(start);
 }
 
 // --- picture

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller_input.h"
+#include "frame_pacer.h"
 #include "program.h"
 #include "session_host.h"
 #include "window_picture.h"
@@ -133,8 +134,6 @@ private:
     std::uint32_t seed_from_clock() override;
     void program_starting(const std::string& name) override;
 
-    void wait_for_next_tick();
-    void wait_for_frame_deadline();
     void hold_without_focus();
     void show_fatal_in_window(const std::string& message);
     // Whether the picture differs from the one last presented, or the window
@@ -166,9 +165,6 @@ private:
     void report_no_sound(const std::string& why);
     void open_joystick();
     void close_joystick();
-    // The game's clock: the time of day less the time held without focus.
-    std::int64_t game_micros() const;
-    std::int64_t game_clock_ticks() const;
     // The stick's axis n (0..3) in game-port counts, 0 without one; whether
     // its button 0 or 1 is held.
     int stick_axis(int n) const;
@@ -221,12 +217,8 @@ private:
 
     bool quit_requested_ = false;
     bool has_focus_ = true;
-    // Unpaced frames end on a fixed grid: each deadline is the last one plus
-    // a frame, anchored anew after a paced boundary, a hold or a stall.
-    std::chrono::steady_clock::time_point frame_deadline_;
-    std::chrono::steady_clock::duration unpaced_frame_{};
-    // Time held without focus, taken off the clock.
-    std::int64_t held_micros_ = 0;
+    // The game's clock, held without focus, and the grid of unpaced frames.
+    FramePacer pacer_;
 
     // The pointer on the 640 x 480 plane, whatever the mode; in relative
     // mode moved by the mouse's motion, the fractions kept.
