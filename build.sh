@@ -72,16 +72,14 @@ test)
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON
     cmake --build build-test -j"$jobs"
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
     # The file readers under libFuzzer (clang): each target replays its seeds,
     # then fuzzes for a bounded time.
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON \
         -DVX_TESTS=OFF -DVX_BENCH=OFF
     cmake --build build-fuzz -j"$jobs" --target fuzz_targets game_data
     fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
-    # All tests last, so their summary closes the run.
+    # All tests last, so their summary closes the run; they take the
+    # sanitizers' options from their CTest properties (tests/test_groups.cmake.in).
     ctest --test-dir build-test -j"$jobs" --output-on-failure
     ;;
 update-recordings | update-golden)

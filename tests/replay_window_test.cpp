@@ -45,23 +45,24 @@ public:
     std::string xdotool(const std::vector<std::string>& args) const {
         return ChildProcess("/usr/bin/xdotool", args, {"DISPLAY=" + display()}).finish().out;
     }
-    // The game's window once it shows `program`, or empty after `seconds`.
-    std::string wait_for_window(const std::string& program, int seconds = 60) const {
-        return wait_for_title([&](const std::string& title) { return title == window_title(program); }, seconds);
+    // The game's window once it shows `program`, or empty when it does not.
+    std::string wait_for_window(const std::string& program) const {
+        return wait_for_title([&](const std::string& title) { return title == window_title(program); });
     }
-    // The game's window once its title is one that `matches`, or empty
-    // after `seconds`.
-    std::string wait_for_title(const std::function<bool(const std::string&)>& matches, int seconds = 60) const {
-        for (int i = 0; i < seconds * 5; ++i) {
+    // The game's window once its title is one that `matches`, or empty when
+    // none comes.
+    std::string wait_for_title(const std::function<bool(const std::string&)>& matches) const {
+        std::string window;
+        test::wait_until([&] {
             std::istringstream found(xdotool({"search", "--class", "vx"}));
             for (std::string id; found >> id;) {
                 std::string name = xdotool({"getwindowname", id});
                 if (!name.empty() && name.back() == '\n') name.pop_back();
-                if (matches(name)) return id;
+                if (matches(name)) window = id;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return {};
+            return !window.empty();
+        });
+        return window;
     }
 
 private:
@@ -92,8 +93,6 @@ struct WindowPicture {
     }
 };
 
-void pause_for(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
 TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFiles) {
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -119,15 +118,18 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     auto advance = [&](std::size_t boundaries) {
         const auto count = [&] { return lines_of(read_file(records / "window.hashes")).size(); };
         const std::size_t start = count();
-        for (int i = 0; i < 600 && count() < start + boundaries; ++i) pause_for(50);
+        ASSERT_TRUE(test::wait_until([&] { return count() >= start + boundaries; }))
+            << "the game did not pass " << boundaries << " more boundaries after " << start;
     };
-    auto click = [&](int x, int y, int driver_height) {
+    // A click once the game has seen the pointer there; the game then runs
+    // on for 25 boundaries, unless the click ends it.
+    auto click = [&](int x, int y, int driver_height, bool ends = false) {
         std::vector<std::string> args = {"mousemove", "--window", window};
         for (const std::string& a : picture.at(x, y, driver_height)) args.push_back(a);
         desktop.xdotool(args);
         advance(3);
         desktop.xdotool({"click", "1"});
-        advance(25);
+        if (!ends) advance(25);
     };
 
     // A new pilot, BEGIN, instant action launched, a little flight, the exit
@@ -137,6 +139,8 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     desktop.xdotool({"key", "BackSpace"});
     desktop.xdotool({"type", "b"});
     desktop.xdotool({"key", "Return"});
+    ASSERT_TRUE(test::wait_until([&] { return folder.read("PILOT.DAT") == "BOB   \r\n"; }))
+        << "the callsign typed did not arrive: " << folder.read("PILOT.DAT");
     advance(25);
     click(400, 5, 200);
     ASSERT_FALSE(desktop.wait_for_window("VX_M").empty()) << "BEGIN did not start VX_M";
@@ -161,7 +165,7 @@ TEST(ReplayWindow, ASessionPlayedInTheWindowReplaysHeadlessToTheSameFramesAndFil
     click(50, 5, 200);
     ASSERT_FALSE(desktop.wait_for_window("VT_M").empty()) << "the exit button did not start VT_M";
     advance(25);
-    click(318, 14, 200);
+    click(318, 14, 200, true);
     const RunResult played = game.finish({}, std::chrono::seconds(60));
     ASSERT_EQ(played.status, 0) << "EXIT did not end the system: " << played.err;
 
@@ -328,13 +332,14 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
             .empty());
     const std::size_t paused_at = replay.boundaries_drawn();
     ASSERT_GT(paused_at, 0u);
-    pause_for(1500);
-    EXPECT_EQ(replay.boundaries_drawn(), paused_at);
+    EXPECT_FALSE(
+        test::wait_until([&] { return replay.boundaries_drawn() != paused_at; }, std::chrono::milliseconds(1500)))
+        << "the paused replay went on";
 
     // The window shows the game's picture of that boundary (F12 writes it).
     replay.desktop.xdotool({"key", "F12"});
     const std::filesystem::path shot = replay.folder.path() / "shot-0001.png";
-    for (int i = 0; i < 100 && rgba_of(shot).empty(); ++i) pause_for(100);
+    EXPECT_TRUE(test::wait_until([&] { return !rgba_of(shot).empty(); })) << "F12 wrote no picture";
     std::string headless_hashes;
     const std::filesystem::path expected = replay.out.path() / "expected.png";
     test::replay_recording("campaign_briefing_and_launch", headless_hashes, {{paused_at, expected}});

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "frame_hash.h"
 #include "host_headless.h"
@@ -361,14 +360,12 @@ TEST(SelfContainedReplay, ASignalEndsTheReplayAndItsFolderGoes) {
         ChildProcess replay("VT_M", {"--headless", "--script", "long.txt"}, {"TMPDIR=" + temporary.path().string()});
         // Signalled once the system runs in the replay's folder (it holds the
         // folder's lock file).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool running = false;
-        while (!running && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(test::wait_until([&] {
             for (const auto& entry : fs::directory_iterator(temporary.path()))
-                running = running || fs::exists(entry.path() / "VX.LCK");
-            if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(running) << "no replay folder with a lock file in " << temporary.path();
+                if (fs::exists(entry.path() / "VX.LCK")) return true;
+            return false;
+        })) << "no replay folder with a lock file in "
+            << temporary.path();
         replay.signal(signal);
         const RunResult r = replay.finish();
         EXPECT_EQ(r.status, 128 + signal) << r.err;

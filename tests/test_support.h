@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "host_headless.h"
 #include "test_folders.h"
+#include "wait.h"
 #include "x_server.h"
 
 namespace vx::test {

@@ -831,7 +831,8 @@ TEST(WindowHost, WithoutADisplayTheGameSaysSoAndEnds) {
 
 // The window host opens and closes cleanly under a virtual X server.
 TEST(WindowHost, OpensAndClosesUnderXvfb) {
-    if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::XvfbServer::installed() || access("/usr/bin/xwininfo", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     GameFolder folder;
     const test::XvfbServer server(1024, 768);
     ASSERT_TRUE(server.started()) << "Xvfb gave no display";
@@ -841,18 +842,11 @@ TEST(WindowHost, OpensAndClosesUnderXvfb) {
         "VT_M", {"--seed", "1"},
         {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     // The window carries the game's class.
-    bool window_seen = false;
-    if (access("/usr/bin/xwininfo", X_OK) == 0) {
-        for (int tries = 0; tries < 100 && !window_seen; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const RunResult windows =
-                ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=" + display}).finish();
-            window_seen = windows.out.find("(\"vx\" \"vx\")") != std::string::npos;
-        }
-        EXPECT_TRUE(window_seen) << "no window of class vx";
-    } else {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-    }
+    EXPECT_TRUE(test::wait_until([&] {
+        const RunResult windows =
+            ChildProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {"DISPLAY=" + display}).finish();
+        return windows.out.find("(\"vx\" \"vx\")") != std::string::npos;
+    })) << "no window of class vx";
     game.signal(SIGTERM);  // SDL turns it into a quit event, as closing the window does
     const RunResult end = game.finish();
     EXPECT_EQ(end.status, 0) << end.err;

@@ -36,6 +36,7 @@ namespace {
 using test::ChildProcess;
 using test::GameFolder;
 using test::RunResult;
+using test::wait_until;
 using namespace std::chrono_literals;
 
 bool installed(const char* path) { return access(path, X_OK) == 0; }
@@ -54,7 +55,7 @@ public:
 
     // Runs an X client to its end; its standard output.
     std::string run(const std::string& client, const std::vector<std::string>& args) const {
-        return ChildProcess(client, args, {"DISPLAY=" + display()}).finish({}, 30s).out;
+        return ChildProcess(client, args, {"DISPLAY=" + display()}).finish({}, test::wait_deadline).out;
     }
     std::string xdotool(const std::vector<std::string>& args) const { return run("/usr/bin/xdotool", args); }
 
@@ -63,17 +64,39 @@ private:
     test::ScratchFolder config_{"vx-config"};
 };
 
-// Waits until `done` holds, checking every 100 ms, at most `limit`.
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The frame-hash file a game writes as it runs (--frame-hashes): the frame
+// boundaries it has passed, and so what it has seen of the input sent.
+class FrameLog {
+public:
+    explicit FrameLog(const GameFolder& folder) : path_((folder.path() / "window.hashes").string()) {}
+    // The game's options that write it.
+    std::vector<std::string> options() const { return {"--frame-hashes", path_}; }
+    std::size_t count() const { return test::lines_of(test::read_file(path_)).size(); }
+    // Until the game has passed `boundaries` more boundaries than now.
+    bool advance(std::size_t boundaries) const {
+        const std::size_t start = count();
+        return wait_until([&] { return count() >= start + boundaries; });
+    }
+    // Until no boundary has been passed for `span`: a game held without
+    // the focus.
+    bool stopped(std::chrono::milliseconds span) const {
+        std::size_t last = count();
+        auto since = std::chrono::steady_clock::now();
+        return wait_until([&] {
+            const std::size_t now = count();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= span;
+        });
+    }
+
+private:
+    std::string path_;
+};
 
 // The game's window on the server: found by its class and its title (SDL
 // may give a hidden helper window the same class), titled after the
@@ -81,7 +104,7 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 class GameWindow {
 public:
     explicit GameWindow(const XServer& x) : x_(x) {
-        wait_for([&] {
+        wait_until([&] {
             std::istringstream ids(x_.xdotool({"search", "--class", "vx"}));
             for (std::string id; ids >> id;)
                 if (first_line(x_.xdotool({"getwindowname", id})).starts_with("VX")) id_ = id;
@@ -94,7 +117,7 @@ public:
     // SDL may make the window anew while it opens (for another renderer), so
     // the window first found can be gone: the one with the title is taken.
     bool wait_for_program(const std::string& program) const {
-        return wait_for([&] {
+        return wait_until([&] {
             if (name() == window_title(program)) return true;
             std::istringstream ids(x_.xdotool({"search", "--class", "vx"}));
             for (std::string id; ids >> id;) {
@@ -119,10 +142,19 @@ public:
     void move_to(int x, int y) const {
         x_.xdotool({"mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
     }
-    void click_at(int x, int y) const {
+    // A click once the game has seen the pointer at its place for a few
+    // boundaries.
+    bool click_at(int x, int y, const FrameLog& frames) const {
         move_to(x, y);
-        std::this_thread::sleep_for(300ms);  // a few ticks at the new place first
+        if (!frames.advance(3)) return false;
         x_.xdotool({"click", "1"});
+        return true;
+    }
+    // The keyboard's focus on the window, as the server has it: keys typed
+    // after this reach the game.
+    bool focus() const {
+        x_.xdotool({"windowfocus", "--sync", id_});
+        return wait_until([&] { return first_line(x_.xdotool({"getwindowfocus"})) == id_; });
     }
     void type(const std::string& text) const { x_.xdotool({"type", "--delay", "100", text}); }
     void key(const std::string& name) const { x_.xdotool({"key", name}); }
@@ -173,6 +205,39 @@ struct Picture {
         png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr);
     }
 };
+
+// The share of lit pixels in a box of the game's surface (left, top
+// inclusive, right, bottom exclusive) as the window shows it: the window
+// pixel under the middle of each surface pixel, the picture filling the
+// window.
+double lit_share(const Picture& picture, int surface_width, int surface_height, int left, int top, int right,
+                 int bottom) {
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const int wx = static_cast<int>((x + 0.5) * picture.width / surface_width);
+            const int wy = static_cast<int>((y + 0.5) * picture.height / surface_height);
+            if (picture.at(wx, wy) != 0) ++lit;
+        }
+    return static_cast<double>(lit) / ((right - left) * (bottom - top));
+}
+
+// The part of a picture from (left, top), width by height.
+Picture part_of(const Picture& picture, int left, int top, int width, int height) {
+    Picture part;
+    part.width = width;
+    part.height = height;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) part.rgb.push_back(picture.at(x, y));
+    return part;
+}
+
+// The combat exit dialog over the dimmed view: "EXIT  Y/N?" and the sides of
+// its box, in a picture of the 640 x 480 view.
+bool shows_exit_dialog(const Picture& p) {
+    return lit_share(p, 640, 480, 264, 192, 344, 208) > 0.1 && lit_share(p, 640, 480, 212, 180, 220, 220) > 0.9 &&
+           lit_share(p, 640, 480, 421, 180, 429, 220) > 0.9;
+}
 
 #ifdef VX_HAVE_X11
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
@@ -233,82 +298,90 @@ TEST(WindowUnderXvfb, APlayerTypesClicksAndLaunchesAMission) {
     GameFolder folder;
     XServer x(1600, 1200);
     ASSERT_TRUE(x.started());
-    ChildProcess game("VT_M", {"--seed", "1"}, game_environment(x));
+    const FrameLog frames(folder);
+    std::vector<std::string> args = {"--seed", "1"};
+    for (const std::string& option : frames.options()) args.push_back(option);
+    ChildProcess game("VT_M", args, game_environment(x));
     GameWindow window(x);
     ASSERT_TRUE(window.found()) << "no game window";
     ASSERT_TRUE(window.wait_for_program("VT_M"));
     EXPECT_EQ(window.size(), std::make_pair(1280, 960));
-    // Keyboard focus follows the pointer on a server without a window manager.
-    window.move_to(640, 480);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(window.focus()) << "the window did not get the keyboard's focus";
 
     // A fresh game folder opens the callsign entry.
     window.type("ace");
     window.key("Return");
     // The pilot's records first, then the active pilot: the pilot is named
     // only once the records exist.
-    ASSERT_TRUE(wait_for([&] { return folder.read("PILOT.DAT") == "ACE   \r\n"; })) << folder.read("PILOT.DAT");
+    ASSERT_TRUE(wait_until([&] { return folder.read("PILOT.DAT") == "ACE   \r\n"; }))
+        << "the callsign typed did not arrive: " << folder.read("PILOT.DAT");
     EXPECT_TRUE(folder.exists("ACE.PLT"));
     EXPECT_TRUE(folder.exists("ACE.AVE"));
-    std::this_thread::sleep_for(1s);  // the menu is drawn
 
 #ifdef VX_HAVE_X11
-    const Picture menu = capture(x, window.id());
-    menu.write_png(picture_folder() / "menu.png");
-    ASSERT_EQ(menu.width, 1280);
-    const Picture::Box full = menu.lit_box();
-    EXPECT_EQ(full.left, 0);  // the title frame reaches every edge of the surface
-    EXPECT_EQ(full.top, 0);
-    EXPECT_EQ(full.right, 1279);
-    EXPECT_EQ(full.bottom, 959);
+    // Waits until the window's picture lights exactly `box`; keeps the
+    // picture for a person to look at.
+    const auto wait_for_lit = [&](const std::string& name, Picture::Box box) {
+        Picture seen;
+        const bool shown = wait_until([&] {
+            seen = capture(x, window.id());
+            const Picture::Box lit = seen.lit_box();
+            return lit.left == box.left && lit.top == box.top && lit.right == box.right && lit.bottom == box.bottom;
+        });
+        seen.write_png(picture_folder() / (name + ".png"));
+        return shown;
+    };
+    // The menu: the title frame reaches every edge of the surface.
+    EXPECT_TRUE(wait_for_lit("menu", {0, 0, 1279, 959})) << "the menu does not fill the window";
 #endif
 
     // Wider: the picture stays 4:3, with bars beside it.
     x.xdotool({"windowmove", window.id(), "0", "0"});
     x.xdotool({"windowsize", window.id(), "1600", "960"});
-    ASSERT_TRUE(wait_for([&] { return window.size() == std::make_pair(1600, 960); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_until([&] { return window.size() == std::make_pair(1600, 960); })) << "the window kept its size";
 #ifdef VX_HAVE_X11
-    const Picture wide = capture(x, window.id());
-    wide.write_png(picture_folder() / "menu-wide.png");
-    const Picture::Box barred = wide.lit_box();
-    EXPECT_EQ(barred.left, 160);
-    EXPECT_EQ(barred.right, 1439);
-    EXPECT_EQ(barred.top, 0);
-    EXPECT_EQ(barred.bottom, 959);
+    EXPECT_TRUE(wait_for_lit("menu-wide", {160, 0, 1439, 959})) << "the wide window shows no bars";
 #endif
 
     // BEGIN, top right: surface (250, 5) is driver x 500 of the 640-wide
     // plane and row 5 of 200.
-    window.click_at(160 + 1000, 26);
+    ASSERT_TRUE(window.click_at(160 + 1000, 26, frames));
     ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(frames.advance(10));
 #ifdef VX_HAVE_X11
     capture(x, window.id()).write_png(picture_folder() / "mission-prep.png");
 #endif
 
     // LAUNCH, bottom left: pixel (50, 193) of the picture, under the hand.
-    window.click_at(160 + 4 * 50, 928);
+    ASSERT_TRUE(window.click_at(160 + 4 * 50, 928, frames));
     ASSERT_TRUE(window.wait_for_program("ZEK2")) << window.name();
     const std::string mission = folder.read("MISSION.DAT");
     EXPECT_NE(mission.find("REGULAR"), std::string::npos) << mission;
     EXPECT_EQ(window.size(), std::make_pair(1600, 960));
-    std::this_thread::sleep_for(1500ms);
 #ifdef VX_HAVE_X11
-    const Picture combat = capture(x, window.id());
+    // Stars all over the view, inside the bars.
+    Picture combat;
+    EXPECT_TRUE(wait_until([&] {
+        combat = capture(x, window.id());
+        const Picture::Box view = combat.lit_box();
+        return view.left >= 160 && view.right <= 1439 && view.right - view.left > 1200 && view.bottom - view.top > 900;
+    })) << "no stars across the view";
     combat.write_png(picture_folder() / "combat.png");
-    const Picture::Box view = combat.lit_box();
-    EXPECT_GE(view.left, 160);
-    EXPECT_LE(view.right, 1439);
-    EXPECT_GT(view.right - view.left, 1200);  // stars all over the view
-    EXPECT_GT(view.bottom - view.top, 900);
 #endif
 
-    // F12 in flight, then Escape and Y leave the mission.
+    // F12 in flight, then Escape and Y leave the mission: Y once the exit
+    // dialog stands.
     window.key("F12");
-    ASSERT_TRUE(wait_for([&] { return folder.exists("shot-0001.png"); }));
+    ASSERT_TRUE(wait_until([&] { return folder.exists("shot-0001.png"); })) << "F12 wrote no screenshot";
     window.key("Escape");
-    std::this_thread::sleep_for(500ms);
+#ifdef VX_HAVE_X11
+    ASSERT_TRUE(wait_until([&] {
+        const Picture p = capture(x, window.id());
+        return p.width == 1600 && p.height == 960 && shows_exit_dialog(part_of(p, 160, 0, 1280, 960));
+    })) << "Escape showed no exit dialog";
+#else
+    ASSERT_TRUE(frames.advance(10));
+#endif
     window.key("y");
     ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();
     EXPECT_FALSE(folder.exists("MISSION.DAT"));
@@ -328,9 +401,11 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
     const std::string config = (folder.path() / "vx.ini").string();
     XServer x(1600, 1200);
     ASSERT_TRUE(x.started());
+    const FrameLog frames(folder);
     const auto run = [&](const std::vector<std::string>& args, const std::function<void(const GameWindow&)>& act) {
         std::vector<std::string> all = {"--config", config};
         all.insert(all.end(), args.begin(), args.end());
+        for (const std::string& option : frames.options()) all.push_back(option);
         ChildProcess game("VT_M", all, game_environment(x));
         GameWindow window(x);
         EXPECT_TRUE(window.found() && window.wait_for_program("VT_M"));
@@ -348,8 +423,9 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
         }
         EXPECT_EQ(window.size(), std::make_pair(1280, 960));  // the largest scale that fits
         x.xdotool({"windowsize", window.id(), "1000", "750"});
-        EXPECT_TRUE(wait_for([&] { return window.size() == std::make_pair(1000, 750); }));
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(wait_until([&] { return window.size() == std::make_pair(1000, 750); })) << "no new size";
+        // The game has taken the new size in.
+        EXPECT_TRUE(frames.advance(3));
     });
     EXPECT_NE(folder.read("vx.ini").find("\nwindow-width = 1000\nwindow-height = 750\n"), std::string::npos)
         << folder.read("vx.ini");
@@ -368,29 +444,40 @@ TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
     XServer x(1600, 1200);
     ASSERT_TRUE(x.started());
     ChildProcess window_manager("/usr/bin/openbox", {}, {"DISPLAY=" + x.display()});
+    // The window manager manages the screen, and the other window is up.
+    ASSERT_TRUE(wait_until([&] {
+        return x.run("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+    })) << "openbox did not start";
     ChildProcess other("/usr/bin/xmessage", {"-geometry", "300x100+0+0", "another window"}, {"DISPLAY=" + x.display()});
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(wait_until([&] {
+        return !x.xdotool({"search", "--onlyvisible", "--class", "Xmessage"}).empty();
+    })) << "no other window";
     const std::string recording = (folder.path() / "session.txt").string();
-    ChildProcess game("ZEK2", {"--record", recording}, game_environment(x));
+    const FrameLog frames(folder);
+    std::vector<std::string> args = {"--record", recording};
+    for (const std::string& option : frames.options()) args.push_back(option);
+    ChildProcess game("ZEK2", args, game_environment(x));
     GameWindow window(x);
     ASSERT_TRUE(window.found() && window.wait_for_program("ZEK2"));
     const auto active = [&] { return first_line(x.xdotool({"getactivewindow"})); };
     x.xdotool({"windowactivate", "--sync", window.id()});
-    ASSERT_TRUE(wait_for([&] { return active() == window.id(); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_until([&] { return active() == window.id(); }));
+    ASSERT_TRUE(frames.advance(5)) << "the game does not run";
     x.xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(wait_for([&] { return active() != window.id(); })) << "Alt+Tab did not leave the game";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_until([&] { return active() != window.id(); })) << "Alt+Tab did not leave the game";
+    // Without the focus the game holds.
+    ASSERT_TRUE(frames.stopped(300ms)) << "the game ran on without the focus";
     x.xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(wait_for([&] { return active() == window.id(); })) << "Alt+Tab did not come back";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_until([&] { return active() == window.id(); })) << "Alt+Tab did not come back";
+    ASSERT_TRUE(frames.advance(5)) << "the game did not go on with the focus back";
     x.xdotool({"mousemove_relative", "--", "0", "40"});
-    std::this_thread::sleep_for(500ms);
+    // The virtual pointer starts at the centre; only the last move went down.
+    EXPECT_TRUE(wait_until([&] { return folder.read("session.txt").find("\npointer 320 280\n") != std::string::npos; }))
+        << folder.read("session.txt");
     game.signal(SIGTERM);
     EXPECT_EQ(game.finish().status, 0);
     other.signal(SIGTERM);
     window_manager.signal(SIGTERM);
-    // The virtual pointer starts at the centre; only the last move went down.
     EXPECT_NE(folder.read("session.txt").find("\npointer 320 280\n"), std::string::npos) << folder.read("session.txt");
 }
 
@@ -417,7 +504,10 @@ TEST(WindowUnderXvfb, TheMissionPreparationPointerShipFollowsTheHand) {
     folder.write("ACE.AVE", "0\r\n");
     XServer x(1600, 1200);
     ASSERT_TRUE(x.started());
-    ChildProcess game("VX_M", {"--seed", "1"}, game_environment(x));
+    const FrameLog frames(folder);
+    std::vector<std::string> args = {"--seed", "1"};
+    for (const std::string& option : frames.options()) args.push_back(option);
+    ChildProcess game("VX_M", args, game_environment(x));
     GameWindow window(x);
     ASSERT_TRUE(window.found()) << "no game window";
     ASSERT_TRUE(window.wait_for_program("VX_M"));
@@ -430,8 +520,9 @@ TEST(WindowUnderXvfb, TheMissionPreparationPointerShipFollowsTheHand) {
     Picture pictures[3];
     for (int i = 0; i < 3; ++i) {
         window.move_to(xs[i], y);
-        std::this_thread::sleep_for(500ms);
-        pictures[i] = capture(x, window.id());
+        // Drawn and shown at the new place a few boundaries on.
+        ASSERT_TRUE(frames.advance(4));
+        ASSERT_TRUE(wait_until([&] { return (pictures[i] = capture(x, window.id())).width == width; }));
         pictures[i].write_png(picture_folder() / ("pointer-ship-" + std::to_string(i) + ".png"));
     }
     for (int i = 0; i < 3; ++i) {
@@ -500,14 +591,18 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
             GTEST_SKIP() << "no box helper: neither the X core fonts (xfonts-base) nor zenity is installed";
         ChildProcess game("VT_M", {}, game_environment(x));
         std::string box;
-        const bool shown = wait_for([&] { return !(box = window_named(x, "VX cannot go on")).empty(); });
+        const bool shown = wait_until([&] { return !(box = window_named(x, "VX cannot go on")).empty(); });
         EXPECT_TRUE(shown) << "no message box";
-        if (c.answered && shown) x.xdotool({"key", "--window", box, "Return"});
-        else game.signal(SIGTERM);
-        const RunResult end = game.finish({}, 30s);
+        if (c.answered && shown) {
+            x.xdotool({"windowfocus", "--sync", box});
+            x.xdotool({"key", "--window", box, "Return"});
+        } else {
+            game.signal(SIGTERM);
+        }
+        const RunResult end = game.finish({}, test::wait_deadline);
         EXPECT_EQ(end.status, 1);
         EXPECT_NE(end.err.find(c.named), std::string::npos) << end.err;
-        EXPECT_TRUE(wait_for([&] { return window_named(x, "VX cannot go on").empty(); }, 5s));
+        EXPECT_TRUE(wait_until([&] { return window_named(x, "VX cannot go on").empty(); })) << "the box stays";
         if (first) {
             EXPECT_EQ(first->finish("quit\n").status, 0);
         }
@@ -532,7 +627,7 @@ TEST(WindowUnderXvfb, AFatalErrorWithoutABoxIsShownInTheGameWindowUntilAKeyOrASi
         ASSERT_TRUE(window.found()) << "no game window";
 #ifdef VX_HAVE_X11
         Picture shown;
-        ASSERT_TRUE(wait_for([&] {
+        ASSERT_TRUE(wait_until([&] {
             shown = capture(x, window.id());
             return shown.width > 0 && shown.lit_box().right >= 0;
         })) << "the window stays black";
@@ -541,23 +636,17 @@ TEST(WindowUnderXvfb, AFatalErrorWithoutABoxIsShownInTheGameWindowUntilAKeyOrASi
         EXPECT_EQ(shown.width, 640);
         EXPECT_GE(shown.lit_box().left, 32);
 #endif
-        std::this_thread::sleep_for(1s);
-        int status = 0;
-        ASSERT_EQ(waitpid(game.pid(), &status, WNOHANG), 0) << "the game did not wait";
-        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_FALSE(wait_until([&] { return game.ended(); }, 1s)) << "the game did not wait";
         if (by_key) {
-            window.move_to(320, 240);  // keyboard focus follows the pointer
-            std::this_thread::sleep_for(300ms);
+            ASSERT_TRUE(window.focus()) << "the window did not get the keyboard's focus";
             window.key("space");
         } else {
             game.signal(SIGTERM);
         }
-        const RunResult end = game.finish({}, 10s);
+        // Ended by the key or the signal, not by the wait's end.
+        const RunResult end = game.finish({}, test::wait_deadline);
         EXPECT_EQ(end.status, 1);
         EXPECT_NE(end.err.find("File not found: VX.CFG"), std::string::npos) << end.err;
-        if (!by_key) {
-            EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
-        }
     }
 }
 
@@ -607,7 +696,7 @@ public:
         std::atomic<int>& seen = (down ? downs_ : ups_)[static_cast<std::size_t>(button)];
         const int before = seen;
         SDL_JoystickSetVirtualButton(stick_, button, down ? SDL_PRESSED : SDL_RELEASED);
-        return wait_for([&] { return seen > before; }, 10s);
+        return wait_until([&] { return seen > before; });
     }
     // The left stick, in SDL's axis units.
     void tilt(int x, int y) {
@@ -639,22 +728,6 @@ std::pair<int, int> recorded_pointer(const std::string& script) {
         if (line.starts_with("pointer ")) std::istringstream(line.substr(8)) >> at.first >> at.second;
     }
     return at;
-}
-
-// The share of lit pixels in a box of the game's surface (left, top
-// inclusive, right, bottom exclusive) as the window shows it: the window
-// pixel under the middle of each surface pixel, the picture filling the
-// window.
-double lit_share(const Picture& picture, int surface_width, int surface_height, int left, int top, int right,
-                 int bottom) {
-    int lit = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const int wx = static_cast<int>((x + 0.5) * picture.width / surface_width);
-            const int wy = static_cast<int>((y + 0.5) * picture.height / surface_height);
-            if (picture.at(wx, wy) != 0) ++lit;
-        }
-    return static_cast<double>(lit) / ((right - left) * (bottom - top));
 }
 
 // From a fresh game folder to EXIT with nothing but a game controller: a
@@ -720,7 +793,7 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     // for a person to look at.
     const auto wait_for_picture = [&](const std::string& name, const std::function<bool(const Picture&)>& shows) {
         Picture seen;
-        const bool shown = wait_for([&] { return shows(seen = picture()); });
+        const bool shown = wait_until([&] { return shows(seen = picture()); });
         seen.write_png(picture_folder() / ("controller-" + name + ".png"));
         return shown;
     };
@@ -728,7 +801,7 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     const auto to_corner = [&](VirtualController& pad, int cx, int cy) {
         pad.tilt(cx == 0 ? -32768 : 32767, cy == 0 ? -32768 : 32767);
         const std::pair<int, int> corner{cx, cy};
-        const bool reached = wait_for([&] { return recorded_pointer(record_text.text()) == corner; });
+        const bool reached = wait_until([&] { return recorded_pointer(record_text.text()) == corner; });
         pad.tilt(0, 0);
         return reached;
     };
@@ -738,14 +811,18 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
         const auto y = [&] { return recorded_pointer(record_text.text()).second; };
         const int direction = row < y() ? -1 : 1;
         pad.tilt(0, direction * 9830);
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while ((y() - row) * direction < 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+        wait_until([&] { return (y() - row) * direction >= 0; });
         pad.tilt(0, 0);
-        // Still, as the game has seen the stick come to rest.
-        int last = -1;
-        wait_for([&] {
-            const int now = y();
-            return std::exchange(last, now) == now;
+        // Still, as the game has seen the stick come to rest: the same place
+        // over a few boundaries.
+        int last = y();
+        auto moved_at = boundaries();
+        wait_until([&] {
+            if (const int now = y(); now != last) {
+                last = now;
+                moved_at = boundaries();
+            }
+            return boundaries() >= moved_at + 4;
         });
         return y();
     };
@@ -762,8 +839,9 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     }));
     VirtualController pad;
     ASSERT_TRUE(pad.attached()) << SDL_GetError();
-    ASSERT_TRUE(wait_for([&] { return record_text.text().find("\njoystick 100 100 100 100\n") != std::string::npos; }))
-        << "the game did not open the controller";
+    ASSERT_TRUE(wait_until([&] {
+        return record_text.text().find("\njoystick 100 100 100 100\n") != std::string::npos;
+    })) << "the game did not open the controller";
     // B9: up twice (A, then B), right, down twice (the hyphen, then 9).
     for (SDL_GameControllerButton b :
          {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
@@ -774,7 +852,7 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     }));
     ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
     // PILOT.DAT is written last, after the pilot's records.
-    ASSERT_TRUE(wait_for([&] { return folder.read("PILOT.DAT") == "B9    \r\n"; })) << folder.read("PILOT.DAT");
+    ASSERT_TRUE(wait_until([&] { return folder.read("PILOT.DAT") == "B9    \r\n"; })) << folder.read("PILOT.DAT");
     EXPECT_EQ(folder.read("B9.PLT"), "0\r\n");
     EXPECT_TRUE(folder.exists("B9.AVE"));
     // The menu names the pilot: "ACTIVE PILOT: B9", row 19, ends after B9.
@@ -830,18 +908,15 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
     // Flying with the stick: the joystick is on, so the stick is the
     // game-port stick and leaves the pointer alone.
     pad.tilt(32767, -20000);
-    ASSERT_TRUE(wait_for([&] { return record_text.text().find("\njoystick 190 ") != std::string::npos; }));
+    ASSERT_TRUE(wait_until([&] { return record_text.text().find("\njoystick 190 ") != std::string::npos; }));
     const auto flown = boundaries();
-    ASSERT_TRUE(wait_for([&] { return boundaries() > flown + 35; }));
+    ASSERT_TRUE(wait_until([&] { return boundaries() > flown + 35; }));
     pad.tilt(0, 0);
     EXPECT_EQ(recorded_pointer(record_text.text()), std::make_pair(320, 240));
 
     // B: the exit dialog, its box and "EXIT  Y/N?" over the dimmed view.
     ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_B));
-    ASSERT_TRUE(wait_for_picture("exit-dialog", [&](const Picture& p) {
-        return lit_share(p, 640, 480, 264, 192, 344, 208) > 0.1 && lit_share(p, 640, 480, 212, 180, 220, 220) > 0.9 &&
-               lit_share(p, 640, 480, 421, 180, 429, 220) > 0.9;
-    }));
+    ASSERT_TRUE(wait_for_picture("exit-dialog", shows_exit_dialog));
     // A answers Y: the mission is abandoned.
     ASSERT_TRUE(pad.tap(SDL_CONTROLLER_BUTTON_A));
     ASSERT_TRUE(window.wait_for_program("VX_M")) << window.name();

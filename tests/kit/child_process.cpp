@@ -100,6 +100,13 @@ void ChildProcess::signal(int signal_number) {
     if (pid_ > 0) kill(pid_, signal_number);
 }
 
+bool ChildProcess::ended() const {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    // WNOWAIT: the child stays to be waited for.
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
 // Reads what is there; false at the end of the stream.
 bool ChildProcess::read_some(int fd, std::string& into) {
     char buffer[4096];

@@ -42,6 +42,8 @@ public:
     void signal(int signal_number);
     // The child's process id, -1 once it has been waited for.
     pid_t pid() const { return pid_; }
+    // Whether the child has ended (it is still to be waited for by finish).
+    bool ended() const;
     // Writes `input`, closes standard input, reads both outputs to their ends
     // and waits for the exit. A child still running after `timeout` is
     // killed and reports status -1.
