@@ -437,21 +437,28 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
 // captured: moving it steers at once, without a click to take it back. The
 // session's recording shows where the virtual pointer went.
 TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
-    if (xvfb_tools_missing() || !installed("/usr/bin/openbox") || !installed("/usr/bin/xmessage"))
-        GTEST_SKIP() << "Xvfb, xdotool, openbox or xmessage is not installed";
+    if (xvfb_tools_missing() || !installed("/usr/bin/openbox") || !installed("/usr/bin/xmessage") ||
+        !installed("/usr/bin/xprop"))
+        GTEST_SKIP() << "Xvfb, xdotool, openbox, xmessage or xprop is not installed";
     GameFolder folder;
     folder.write("MISSION.DAT", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 1 \r\nREGULAR\r\n");
     XServer x(1600, 1200);
     ASSERT_TRUE(x.started());
-    ChildProcess window_manager("/usr/bin/openbox", {}, {"DISPLAY=" + x.display()});
-    // The window manager manages the screen, and the other window is up.
-    ASSERT_TRUE(wait_until([&] {
-        return x.run("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-    })) << "openbox did not start";
+    // Another window first, then the window manager, which takes it over:
+    // it lists it among its clients once it manages the screen.
     ChildProcess other("/usr/bin/xmessage", {"-geometry", "300x100+0+0", "another window"}, {"DISPLAY=" + x.display()});
+    std::string other_id;
     ASSERT_TRUE(wait_until([&] {
-        return !x.xdotool({"search", "--onlyvisible", "--class", "Xmessage"}).empty();
+        other_id = first_line(x.xdotool({"search", "--onlyvisible", "--class", "Xmessage"}));
+        return !other_id.empty();
     })) << "no other window";
+    ChildProcess window_manager("/usr/bin/openbox", {}, {"DISPLAY=" + x.display()});
+    const auto managed = [&](const std::string& id) {
+        std::ostringstream hex;
+        hex << "0x" << std::hex << std::stoul(id);
+        return x.run("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST"}).find(hex.str()) != std::string::npos;
+    };
+    ASSERT_TRUE(wait_until([&] { return managed(other_id); })) << "openbox did not take the other window over";
     const std::string recording = (folder.path() / "session.txt").string();
     const FrameLog frames(folder);
     std::vector<std::string> args = {"--record", recording};
@@ -459,16 +466,25 @@ TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
     ChildProcess game("ZEK2", args, game_environment(x));
     GameWindow window(x);
     ASSERT_TRUE(window.found() && window.wait_for_program("ZEK2"));
+    ASSERT_TRUE(wait_until([&] { return managed(window.id()); })) << "openbox did not take the game's window";
     const auto active = [&] { return first_line(x.xdotool({"getactivewindow"})); };
     x.xdotool({"windowactivate", "--sync", window.id()});
     ASSERT_TRUE(wait_until([&] { return active() == window.id(); }));
     ASSERT_TRUE(frames.advance(5)) << "the game does not run";
-    x.xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(wait_until([&] { return active() != window.id(); })) << "Alt+Tab did not leave the game";
+    // Alt+Tab until the window manager has switched: it takes the keys only
+    // when it can grab the keyboard and pointer, which a busy moment can
+    // keep it from.
+    const auto alt_tab_until = [&](const std::function<bool()>& switched) {
+        for (int press = 0; press < 5; ++press) {
+            x.xdotool({"key", "alt+Tab"});
+            if (wait_until(switched, 10s)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(alt_tab_until([&] { return active() != window.id(); })) << "Alt+Tab did not leave the game";
     // Without the focus the game holds.
     ASSERT_TRUE(frames.stopped(300ms)) << "the game ran on without the focus";
-    x.xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(wait_until([&] { return active() == window.id(); })) << "Alt+Tab did not come back";
+    ASSERT_TRUE(alt_tab_until([&] { return active() == window.id(); })) << "Alt+Tab did not come back";
     ASSERT_TRUE(frames.advance(5)) << "the game did not go on with the focus back";
     x.xdotool({"mousemove_relative", "--", "0", "40"});
     // The virtual pointer starts at the centre; only the last move went down.
