@@ -58,7 +58,7 @@ play)
     names_file=0
     for a in "$@"; do
         [ "$names_file" -eq 1 ] && [[ $a != /* && $a != - ]] && a="$caller/$a"
-        case "$a" in --script | --out | --record | --frame-hashes | --config) names_file=1 ;; *) names_file=0 ;; esac
+        case "$a" in --script | --out | --record | --frame-hashes | --config | --replay | --check) names_file=1 ;; *) names_file=0 ;; esac
         args+=("$a")
     done
     cd build/game
