@@ -24,20 +24,23 @@ void write_active_callsign(const std::string& callsign) {
     file.close();
 }
 
+bool plain_stem_character(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+           (u != 0 && std::strchr("-_!#$&'()@^{}~", c) != nullptr);
+}
+
 std::string pilot_file_stem(const std::string& callsign) {
     std::string trimmed = callsign;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
     if (trimmed.empty()) return "%20";
     std::string stem;
     for (const char c : trimmed) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                           (u != 0 && std::strchr("-_!#$&'()@^{}~", c) != nullptr);
-        if (plain) {
+        if (plain_stem_character(c)) {
             stem += c;
         } else {
             char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", u);
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(c));
             stem += code;
         }
     }

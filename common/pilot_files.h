@@ -18,6 +18,8 @@ void write_active_callsign(const std::string& callsign);
 // and - _ ! # $ & ' ( ) @ ^ { } ~) written as %XX, so a callsign can never
 // name a path outside the game folder. An empty callsign gives "%20".
 std::string pilot_file_stem(const std::string& callsign);
+// Whether pilot_file_stem keeps the character as it is.
+bool plain_stem_character(char c);
 std::string kills_file(const std::string& callsign);  // stem + ".PLT"
 std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
 

@@ -131,8 +131,8 @@ HeadlessHost::HeadlessHost(std::istream& script, std::ostream& out, std::ostream
     if (options_.script_header) take_header();
     header_done_ = true;
     check_files_whole();
-    if (!carried_.empty() && options_.enter_folder) {
-        const std::string error = options_.enter_folder(carried_);
+    if (!carried_.folder().empty() && options_.enter_folder) {
+        const std::string error = options_.enter_folder(carried_.folder());
         if (!error.empty()) {
             err_ << error << '\n' << std::flush;
             throw SystemEnd{2};
@@ -225,26 +225,18 @@ int HeadlessHost::end_check(int status) {
 
 // --- the game folder a script carries
 
-void HeadlessHost::data_line(const ScriptLine& line) {
-    if (!carried_file_) line.fail("data: no file is open (a file line comes first)");
-    const std::string& hex = line.word(1);
-    if (hex.size() % 2 != 0 || hex.size() / 2 > carried_left_)
-        line.fail("data: " + std::to_string(hex.size() / 2) + " bytes, the file lacks " +
-                  std::to_string(carried_left_));
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        unsigned byte = 0;
-        const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
-        if (error != std::errc() || end != hex.data() + i + 2) line.fail("data: not hex digits: '" + hex + "'");
-        *carried_file_ += static_cast<char>(byte);
-    }
-    carried_left_ -= hex.size() / 2;
-    if (carried_left_ == 0) carried_file_ = nullptr;
+void HeadlessHost::carried(const ScriptLine& line, const std::string& fault) {
+    if (fault.empty()) return;
+    // A file cut short is named at its file line.
+    if (fault == carried_.whole()) line_number_ = carried_line_;
+    line.fail(fault);
 }
 
 void HeadlessHost::check_files_whole() {
-    if (!carried_file_) return;
+    const std::string missing = carried_.whole();
+    if (missing.empty()) return;
     line_number_ = carried_line_;
-    script_error("file: " + std::to_string(carried_left_) + " bytes of it are missing (data lines)");
+    script_error(missing);
 }
 
 bool HeadlessHost::commands_due() {
@@ -523,31 +515,8 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
          2,
          ScriptSetup::only,
          [](HeadlessHost& h, Line l) {
-             h.check_files_whole();
-             // The name as written, with each \x23 read back as #.
-             const std::string& written = l.word(1);
-             std::string name;
-             for (std::size_t i = 0; i < written.size();) {
-                 const bool hash = written.compare(i, 4, "\\x23") == 0;
-                 name += hash ? '#' : written[i];
-                 i += hash ? 4 : 1;
-             }
-             if (!game_text_file(name))
-                 l.fail("file: '" + l.word(1) +
-                        "' is not a file of the game folder (the settings, pilot, mission and campaign files, "
-                        "a plain name without a folder)");
-             if (h.carried_.files.count(name)) l.fail("file: " + name + " is given twice");
-             h.carried_left_ = static_cast<std::size_t>(l.number(2, 0, big));
-             if (h.carried_left_ > max_carried_file_bytes)
-                 l.fail("file: " + name + " is larger than " + size_text(max_carried_file_bytes) +
-                        ", the most a recording carries of one file");
-             h.carried_bytes_ += h.carried_left_;
-             if (h.carried_bytes_ > max_carried_folder_bytes)
-                 l.fail("file: the files come to more than " + size_text(max_carried_folder_bytes) +
-                        ", the most a recording carries");
-             h.carried_file_ = &h.carried_.files[name];
+             h.carried(l, h.carried_.file(l.word(1), static_cast<std::size_t>(l.number(2, 0, big))));
              h.carried_line_ = h.line_number_;
-             if (h.carried_left_ == 0) h.carried_file_ = nullptr;
              return false;
          }},
         {"data",
@@ -556,7 +525,7 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
          1,
          ScriptSetup::only,
          [](HeadlessHost& h, Line l) {
-             h.data_line(l);
+             h.carried(l, h.carried_.data(l.word(1)));
              return false;
          }},
         {"sound",
@@ -565,19 +534,7 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
          2,
          ScriptSetup::only,
          [](HeadlessHost& h, Line l) {
-             h.check_files_whole();
-             const std::string& name = l.word(1);
-             if (!delivered_sound_file(name)) l.fail("sound: '" + name + "' is not a delivered sound file");
-             std::optional<std::uint64_t> hash;
-             if (l.word(2) != "none") {
-                 std::uint64_t value = 0;
-                 const std::string& hex = l.word(2);
-                 const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-                 if (hex.size() != 16 || error != std::errc() || end != hex.data() + hex.size())
-                     l.fail("sound: bad hash '" + hex + "'");
-                 hash = value;
-             }
-             h.carried_.sounds[name] = hash;
+             h.carried(l, h.carried_.sound(l.word(1), l.word(2)));
              return false;
          }},
         {"hires",

@@ -180,8 +180,10 @@ private:
     void write_text(std::ostream& to);
     // The view and the check file at a boundary.
     void show_boundary();
-    // A carried file whose bytes are still to come (`data` lines).
-    void data_line(const ScriptLine& line);
+    // A line of the carried folder read: fails it with `fault` when there
+    // is one.
+    void carried(const ScriptLine& line, const std::string& fault);
+    // A script error when the file carried last lacks bytes.
     void check_files_whole();
 
     std::istream& script_;
@@ -193,12 +195,9 @@ private:
     bool header_done_ = false;
     // Commands queued ahead of the script (the steps of `click`).
     std::vector<std::string> pending_;
-    // The game folder the script carries; the file whose `data` lines are
-    // read, the bytes it still lacks, and the line that named it.
-    RecordedFolder carried_;
-    std::string* carried_file_ = nullptr;
-    std::size_t carried_left_ = 0;
-    std::size_t carried_bytes_ = 0;
+    // The game folder the script carries, and the line of the file it
+    // named last.
+    RecordedFolderReader carried_;
     int carried_line_ = 0;
     std::optional<FrameHashCheck> check_;
     bool stopped_by_view_ = false;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -27,12 +28,8 @@ namespace {
 constexpr std::size_t longest_stem = 3 * max_callsign_length;
 constexpr std::size_t bytes_per_data_line = 40;
 
-// A character pilot_file_stem leaves in a stem (with % of its %XX).
-bool stem_character(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-           (u != 0 && std::strchr("-_!#$&'()@^{}~%", c) != nullptr);
-}
+// A character pilot_file_stem leaves in a stem, with the % of its %XX.
+bool stem_character(char c) { return c == '%' || plain_stem_character(c); }
 
 // The whole file; nullopt when it cannot be read.
 std::optional<std::string> file_bytes(const std::filesystem::path& path) {
@@ -121,6 +118,70 @@ std::vector<std::string> recorded_folder_lines(const RecordedFolder& recorded) {
     for (const auto& [name, hash] : recorded.sounds)
         lines.push_back("sound " + name + " " + (hash ? hash_text(*hash) : std::string("none")));
     return lines;
+}
+
+std::string RecordedFolderReader::file(const std::string& written_name, std::size_t size) {
+    if (std::string missing = whole(); !missing.empty()) return missing;
+    // The name as written, with each \x23 read back as #.
+    std::string name;
+    for (std::size_t i = 0; i < written_name.size();) {
+        const bool hash = written_name.compare(i, 4, "\\x23") == 0;
+        name += hash ? '#' : written_name[i];
+        i += hash ? 4 : 1;
+    }
+    if (!game_text_file(name))
+        return "file: '" + written_name +
+               "' is not a file of the game folder (the settings, pilot, mission and campaign files, a plain name "
+               "without a folder)";
+    if (folder_.files.count(name)) return "file: " + name + " is given twice";
+    if (size > max_carried_file_bytes)
+        return "file: " + name + " is larger than " + size_text(max_carried_file_bytes) +
+               ", the most a recording carries of one file";
+    carried_ += size;
+    if (carried_ > max_carried_folder_bytes)
+        return "file: the files come to more than " + size_text(max_carried_folder_bytes) +
+               ", the most a recording carries";
+    open_ = &folder_.files[name];
+    left_ = size;
+    if (left_ == 0) open_ = nullptr;
+    return {};
+}
+
+std::string RecordedFolderReader::data(const std::string& hex) {
+    if (!open_) return "data: no file is open (a file line comes first)";
+    if (hex.size() % 2 != 0 || hex.size() / 2 > left_)
+        return "data: " + std::to_string(hex.size() / 2) + " bytes, the file lacks " + std::to_string(left_);
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned byte = 0;
+        const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != hex.data() + i + 2) return "data: not hex digits: '" + hex + "'";
+        bytes += static_cast<char>(byte);
+    }
+    *open_ += bytes;
+    left_ -= bytes.size();
+    if (left_ == 0) open_ = nullptr;
+    return {};
+}
+
+std::string RecordedFolderReader::sound(const std::string& name, const std::string& hash) {
+    if (std::string missing = whole(); !missing.empty()) return missing;
+    if (!delivered_sound_file(name)) return "sound: '" + name + "' is not a delivered sound file";
+    std::optional<std::uint64_t> value;
+    if (hash != "none") {
+        std::uint64_t parsed = 0;
+        const auto [end, error] = std::from_chars(hash.data(), hash.data() + hash.size(), parsed, 16);
+        if (hash.size() != 16 || error != std::errc() || end != hash.data() + hash.size())
+            return "sound: bad hash '" + hash + "'";
+        value = parsed;
+    }
+    folder_.sounds[name] = value;
+    return {};
+}
+
+std::string RecordedFolderReader::whole() const {
+    if (!open_) return {};
+    return "file: " + std::to_string(left_) + " bytes of it are missing (data lines)";
 }
 
 ReplayFolder::ReplayFolder(const RecordedFolder& recorded, const std::filesystem::path& data, std::ostream& warnings)

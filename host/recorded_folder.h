@@ -56,6 +56,31 @@ RecordedFolder read_game_folder(const std::filesystem::path& folder);
 // The setup lines that carry `recorded`, in the order a replay reads them.
 std::vector<std::string> recorded_folder_lines(const RecordedFolder& recorded);
 
+// The folder read back from those lines, one line at a time. Each call
+// returns why its line is refused (the message of a script error, naming
+// the command), or empty text.
+class RecordedFolderReader {
+public:
+    // `file NAME SIZE`: NAME as written (\x23 for #). The file before it
+    // must be whole.
+    std::string file(const std::string& written_name, std::size_t size);
+    // `data HEX`: more bytes of the file named last.
+    std::string data(const std::string& hex);
+    // `sound NAME HASH`: HASH 16 hex digits, or "none".
+    std::string sound(const std::string& name, const std::string& hash);
+    // Empty when the file named last has all its bytes; else how many it
+    // lacks.
+    std::string whole() const;
+    const RecordedFolder& folder() const { return folder_; }
+
+private:
+    RecordedFolder folder_;
+    // The file whose bytes are still to come, and how many.
+    std::string* open_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t carried_ = 0;
+};
+
 // A fresh temporary game folder for a replay, the current folder while the
 // object lives: the delivered sound files from `data` (those the recording
 // had), and the recorded files. A sound file of `data` that differs from the

@@ -70,6 +70,21 @@ TEST(RecordedFolder, CarriesEveryGameTextFileByteForByteAndNamesTheSoundsByHash)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->files, now.files);
     EXPECT_EQ(back->sounds, now.sounds);
+
+    // The lines read back by the reader alone, word by word.
+    RecordedFolderReader reader;
+    for (const std::string& line : recorded_folder_lines(now)) {
+        std::istringstream words(line);
+        std::string command, first, second;
+        words >> command >> first >> second;
+        const std::string fault = command == "file"   ? reader.file(first, std::stoul(second))
+                                  : command == "data" ? reader.data(first)
+                                                      : reader.sound(first, second);
+        ASSERT_EQ(fault, "") << line;
+    }
+    EXPECT_EQ(reader.whole(), "");
+    EXPECT_EQ(reader.folder().files, now.files);
+    EXPECT_EQ(reader.folder().sounds, now.sounds);
 }
 
 TEST(ReplayFolder, HoldsTheRecordedFilesAndTheRecordedSoundsAndGoesAway) {
