@@ -70,5 +70,5 @@ inline HiresFrame hires_mission_preparation_frame(int n) {
     std::ostringstream out, err;
     vx::HeadlessHost host(script, out, err, vx::HeadlessOptions{.out_dir = ".", .seed = 5});
     vx::run_system(host, "VX_M", vx::make_program);
-    return hires_frame(*host.surface().mirror());
+    return hires_frame(*host.hires());
 }

@@ -159,7 +159,7 @@ void present_window_hires(benchmark::State& state) {
         set_worst_case_fight(combat.world);
         combat.run_frame();
     }
-    const vx::HiresSurface* hires = host->surface().mirror();
+    const vx::HiresSurface* hires = host->hires();
     if (!hires || hires->width() != hires_scale * vx::plane_width)
         return skip_benchmark(state, "the hi-res picture is not 1920 x 1440");
     measure_presents(state, *host);

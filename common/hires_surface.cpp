@@ -305,14 +305,14 @@ HiresSurface::HiresSurface(Surface& surface, int factor_low, int factor_high)
     : surface_(surface),
       factor_low_(std::clamp(factor_low, 1, max_factor_low)),
       factor_high_(std::clamp(factor_high, 1, max_factor_high)) {
-    surface_.mirror_.to = this;
+    surface_.set_mirror(this);
     n_ = factor_of(surface_.mode());
     resize();
     blocks_from_surface(0, 0, surface_.width() - 1, surface_.height() - 1);
 }
 
 HiresSurface::~HiresSurface() {
-    if (surface_.mirror_.to == this) surface_.mirror_.to = nullptr;
+    if (surface_.mirror() == this) surface_.set_mirror(nullptr);
 }
 
 void HiresSurface::set_factors(int factor_low, int factor_high) {
@@ -353,11 +353,11 @@ void HiresSurface::blocks_from_surface(int x1, int y1, int x2, int y2) {
 }
 
 void HiresSurface::fill_rect(long long x1, long long y1, long long x2, long long y2, std::uint8_t colour) {
-    const Surface& s = surface_;
-    x1 = std::max<long long>(x1, static_cast<long long>(s.view_x1_) * n_);
-    y1 = std::max<long long>(y1, static_cast<long long>(s.view_y1_) * n_);
-    x2 = std::min<long long>(x2, static_cast<long long>(s.view_x2_) * n_ + n_ - 1);
-    y2 = std::min<long long>(y2, static_cast<long long>(s.view_y2_) * n_ + n_ - 1);
+    const Surface::PixelBox view = surface_.viewport();
+    x1 = std::max<long long>(x1, static_cast<long long>(view.x1) * n_);
+    y1 = std::max<long long>(y1, static_cast<long long>(view.y1) * n_);
+    x2 = std::min<long long>(x2, static_cast<long long>(view.x2) * n_ + n_ - 1);
+    y2 = std::min<long long>(y2, static_cast<long long>(view.y2) * n_ + n_ - 1);
     if (x1 > x2 || y1 > y2) return;
     fill_rows(pixels_.data() + y1 * width_ + x1, width_, y2 - y1 + 1, colour, static_cast<std::size_t>(x2 - x1 + 1));
 }
@@ -381,8 +381,8 @@ void HiresSurface::fill_blocks(int x1, int y1, int x2, int y2, int colour) {
 // dashed line is set where the surface's own step of the block is set.
 void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int ay, int bx, int by, int colour,
                         std::uint16_t pattern) {
-    const Surface& s = surface_;
-    if (s.view_x1_ > s.view_x2_ || s.view_y1_ > s.view_y2_) return;
+    const Surface::PixelBox box = surface_.viewport();
+    if (box.x1 > box.x2 || box.y1 > box.y2) return;
     const int n = n_;
     const double half = (n - 1) / 2.0;
     // Far or undefined coordinates fall back on the surface's end pixels.
@@ -398,10 +398,8 @@ void HiresSurface::line(double x1, double y1, double x2, double y2, int ax, int 
         std::swap(v1, v2);
     }
     const double slope = u2 == u1 ? 0.0 : (v2 - v1) / (u2 - u1);
-    const long long x_lo = static_cast<long long>(s.view_x1_) * n,
-                    x_hi = static_cast<long long>(s.view_x2_) * n + n - 1;
-    const long long y_lo = static_cast<long long>(s.view_y1_) * n,
-                    y_hi = static_cast<long long>(s.view_y2_) * n + n - 1;
+    const long long x_lo = static_cast<long long>(box.x1) * n, x_hi = static_cast<long long>(box.x2) * n + n - 1;
+    const long long y_lo = static_cast<long long>(box.y1) * n, y_hi = static_cast<long long>(box.y2) * n + n - 1;
     const long long u_lo = x_major ? x_lo : y_lo, u_hi = x_major ? x_hi : y_hi;
     const long long v_lo = x_major ? y_lo : x_lo, v_hi = x_major ? y_hi : x_hi;
     long long first = std::max<long long>(round_even(u1 - half), u_lo);

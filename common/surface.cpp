@@ -7,7 +7,6 @@
 
 #include "fill_run.h"
 #include "font.h"
-#include "hires_surface.h"
 #include "number_text.h"
 #include "rounding.h"
 

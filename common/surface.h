@@ -11,8 +11,6 @@
 
 namespace vx {
 
-class HiresSurface;
-
 enum class ScreenMode {
     low,  // 320 x 200, 256 colours, 40 x 25 text cells of 8 x 8
     high,  // 640 x 480, 16 colours, 80 x 30 text cells of 8 x 16
@@ -39,6 +37,40 @@ struct PixelBlock {
     // (empty without one), so that pasting it back keeps its fine detail.
     int fine_factor = 0;
     std::vector<std::uint8_t> fine;
+};
+
+// A finer picture that mirrors every drawing operation of a surface (the
+// hi-res picture of hires_surface.h). The surface calls it with each
+// operation's exact coordinates, in its pixel coordinates with the world
+// window applied; rectangles come clipped to the viewport where the surface
+// clips them.
+class SurfaceMirror {
+public:
+    virtual void mode_changed() = 0;
+    // The surface's pixels of the rectangle, each as its block.
+    virtual void blocks_from_surface(int x1, int y1, int x2, int y2) = 0;
+    // Blocks of one colour for the pixels x1..x2 by y1..y2.
+    virtual void fill_blocks(int x1, int y1, int x2, int y2, int colour) = 0;
+    // A line from (x1, y1) to (x2, y2); a and b are the end pixels the
+    // surface drew between, which the dash pattern's steps count along.
+    virtual void line(double x1, double y1, double x2, double y2, int ax, int ay, int bx, int by, int colour,
+                      std::uint16_t pattern) = 0;
+    // The screen moves up by `rows` pixel rows.
+    virtual void scroll_up(int rows) = 0;
+    // The fine picture of a copied rectangle, for the paste that puts it back.
+    virtual void copy_into(PixelBlock& block, int left, int top) const = 0;
+    // A pasted block: x1..x2, y1..y2 the part the surface wrote, (at_x, at_y)
+    // the block's top-left pixel.
+    virtual void paste(const PixelBlock& block, int at_x, int at_y, int x1, int y1, int x2, int y2, int flip,
+                       int bits) = 0;
+    // The finer picture: width() * height() palette indices, row by row,
+    // in the surface's palette.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual const std::uint8_t* pixels() const = 0;
+
+protected:
+    ~SurfaceMirror() = default;
 };
 
 enum class PasteMode {
@@ -113,6 +145,11 @@ public:
     // --- viewport and world window
     void set_viewport(float x1, float y1, float x2, float y2);
     void reset_viewport();
+    // The viewport in pixels, each edge inside it.
+    struct PixelBox {
+        int x1, y1, x2, y2;
+    };
+    PixelBox viewport() const { return {view_x1_, view_y1_, view_x2_, view_y2_}; }
     void set_world_window(float x1, float y1, float x2, float y2);
     void reset_world_window();
 
@@ -127,13 +164,12 @@ public:
     // palette: while it stands still, the picture is the same.
     std::uint64_t changes() const { return changes_; }
 
-    // The hi-res picture that mirrors every drawing operation, null when
-    // there is none (a HiresSurface attaches itself).
-    const HiresSurface* mirror() const { return mirror_.to; }
+    // The picture that mirrors every drawing operation, null when there is
+    // none. A mirror attaches itself, and lets go with null.
+    const SurfaceMirror* mirror() const { return mirror_.to; }
+    void set_mirror(SurfaceMirror* mirror) { mirror_.to = mirror; }
 
 private:
-    friend class HiresSurface;
-
     struct Point {
         int x, y;
     };
@@ -153,7 +189,7 @@ private:
     std::uint64_t changes_ = 0;
     // A copy of the surface has no mirror; an assigned one keeps its own.
     struct MirrorLink {
-        HiresSurface* to = nullptr;
+        SurfaceMirror* to = nullptr;
         MirrorLink() = default;
         MirrorLink(const MirrorLink&) {}
         MirrorLink& operator=(const MirrorLink&) { return *this; }

@@ -22,6 +22,9 @@ inline IndexedPicture picture_of(const HiresSurface& h) {
 }
 
 // What the player sees: the hi-res picture when one mirrors the surface.
-inline IndexedPicture shown_picture(const Surface& s) { return s.mirror() ? picture_of(*s.mirror()) : picture_of(s); }
+inline IndexedPicture shown_picture(const Surface& s) {
+    const SurfaceMirror* m = s.mirror();
+    return m ? IndexedPicture{m->pixels(), m->width(), m->height(), &s.palette()} : picture_of(s);
+}
 
 }  // namespace vx

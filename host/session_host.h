@@ -42,6 +42,8 @@ public:
     std::string blaster() override;
     std::uint32_t random_seed() override;
     void program_started(const std::string& name, const Program& program) override;
+    // The hi-res picture beside the surface, null without one.
+    const HiresSurface* hires() const { return hires_.get(); }
 
 protected:
     explicit SessionHost(const SessionOptions& options) : options_(options) {}
@@ -66,7 +68,6 @@ protected:
     // modes, from now on (started from the surface's picture in blocks);
     // factors that change rebuild it the same way.
     void mirror_hires(int factor_low, int factor_high);
-    const HiresSurface* hires() const { return hires_.get(); }
 
     // The running program (empty name and null before the first start).
     const std::string& program_name() const { return program_name_; }

@@ -734,7 +734,7 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
     options.window_scale = 3;
     WindowHost host(options);
     Surface& s = host.surface();
-    const HiresSurface* hires = s.mirror();
+    const HiresSurface* hires = host.hires();
     ASSERT_NE(hires, nullptr);
     EXPECT_EQ(hires->factor_of(ScreenMode::high), 3);
     EXPECT_EQ(hires->factor_of(ScreenMode::low), 6);  // 1920 / 320 wide, 1440 / 200 tall
