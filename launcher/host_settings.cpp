@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,35 +23,22 @@ namespace vx {
 namespace {
 
 struct Key {
-    const char* name;
-    const char* comment;
-    const char* default_value;
+    std::string name;
+    // Empty for a key that goes with the one before it.
+    std::string comment;
+    std::string default_value;
     // Takes the value into the settings; an error text, empty when good.
     std::function<std::string(HostSettings&, const std::string&)> apply;
 };
 
-std::string flag(const std::string& v, bool& into) {
-    if (v != "0" && v != "1") return "not 0 or 1";
-    into = v == "1";
-    return {};
-}
-
-// An option's error without the option's name and the value: the message
-// shows the line.
-std::string without_name_and_value(std::string error, const std::string& name, const std::string& v) {
-    const std::string prefix = name + ": ", suffix = ": " + v;
-    if (error.starts_with(prefix)) error.erase(0, prefix.size());
-    if (error.ends_with(suffix)) error.erase(error.size() - suffix.size());
-    return error;
-}
-
 std::string whole(const std::string& v, int lo, int hi, int& into) {
-    return without_name_and_value(whole_number("", v, lo, hi, into), "", v);
-}
-
-// A value checked as the command-line option checks it.
-std::string as_option(HostSettings& s, const std::string& option, const std::string& v) {
-    return without_name_and_value(apply_option(s.options, option, v), option, v);
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    int n = 0;
+    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
+        return "not a whole number from " + range;
+    into = n;
+    return {};
 }
 
 WindowPlacement& placement(HostSettings& s) {
@@ -75,42 +63,26 @@ std::string size(const std::string& v, int& into) {
     return whole(v, 1, 32767, into);
 }
 
+// The keys of the file: every window setting, then the window's state as
+// the game last ended.
 const std::vector<Key>& keys() {
-    static const std::vector<Key> table = {
-        {"fullscreen", "Start in full screen at the desktop's resolution (Alt+Enter switches): 0 or 1.", "0",
-         [](HostSettings& s, const std::string& v) { return flag(v, s.options.fullscreen); }},
-        {"window-scale",
-         "A window of N x 640 by N x 480 when no size is saved below; 0: the largest that fits the desktop.", "0",
-         [](HostSettings& s, const std::string& v) {
-             if (v == "0") {
-                 s.options.window_scale.reset();
-                 return std::string();
-             }
-             return as_option(s, "--window-scale", v);
-         }},
-        {"integer-scaling", "Whole multiples of the game's pixels only, in black borders: 0 or 1.", "0",
-         [](HostSettings& s, const std::string& v) { return flag(v, s.options.integer_scaling); }},
-        {"hires", "Draw lines, arcs and text at the window's own resolution: 0 or 1.", "0",
-         [](HostSettings& s, const std::string& v) { return flag(v, s.options.hires); }},
-        {"fps", "Unpaced combat frames a second at most; 0 for no limit (and no vsync).", "35",
-         [](HostSettings& s, const std::string& v) { return as_option(s, "--fps", v); }},
-        {"pause-without-focus", "Hold the game while its window has no focus: 0 or 1.", "1",
-         [](HostSettings& s, const std::string& v) { return flag(v, s.options.pause_without_focus); }},
-        {"mouse-speed", "Factor of the mouse's motion in combat, from 0.1 to 10.", "1",
-         [](HostSettings& s, const std::string& v) { return as_option(s, "--mouse-speed", v); }},
-        {"controller-pointer-speed",
-         "Pixels of the 640 x 480 picture a second that a game controller's stick or d-pad moves the pointer at full "
-         "tilt, from 50 to 4000.",
-         "400", [](HostSettings& s, const std::string& v) { return as_option(s, "--controller-pointer-speed", v); }},
-        {"sound", "Open an audio device (the game's own settings still decide what plays): 0 or 1.", "1",
-         [](HostSettings& s, const std::string& v) { return flag(v, s.options.sound); }},
-        {"window-width", "The window's size and place when the game last ended; empty for none.", "",
-         [](HostSettings& s, const std::string& v) { return size(v, placement(s).width); }},
-        {"window-height", nullptr, "",
-         [](HostSettings& s, const std::string& v) { return size(v, placement(s).height); }},
-        {"window-x", nullptr, "", [](HostSettings& s, const std::string& v) { return place(v, placement(s).x); }},
-        {"window-y", nullptr, "", [](HostSettings& s, const std::string& v) { return place(v, placement(s).y); }},
-    };
+    static const std::vector<Key> table = [] {
+        std::vector<Key> k;
+        for (const WindowSetting& setting : window_settings())
+            k.push_back({setting.key, window_key_comment(setting), window_key_default(setting),
+                         [&setting](HostSettings& s, const std::string& v) {
+                             return apply_window_key(setting, s.options.window, v);
+                         }});
+        k.push_back({"window-width", "The window's size and place when the game last ended; empty for none.", "",
+                     [](HostSettings& s, const std::string& v) { return size(v, placement(s).width); }});
+        k.push_back({"window-height", "", "",
+                     [](HostSettings& s, const std::string& v) { return size(v, placement(s).height); }});
+        k.push_back(
+            {"window-x", "", "", [](HostSettings& s, const std::string& v) { return place(v, placement(s).x); }});
+        k.push_back(
+            {"window-y", "", "", [](HostSettings& s, const std::string& v) { return place(v, placement(s).y); }});
+        return k;
+    }();
     return table;
 }
 
@@ -239,7 +211,7 @@ std::string default_settings_text() {
         "# its default; an option on the command line overrides its key for one run\n"
         "# (VT_M --help lists them). The game's own settings are in VX.CFG.\n";
     for (const Key& k : keys()) {
-        if (k.comment) text.append("\n# ").append(k.comment).append("\n");
+        if (!k.comment.empty()) text.append("\n# ").append(k.comment).append("\n");
         text.append(k.name).append(" = ").append(k.default_value).append("\n");
     }
     return text;

@@ -163,28 +163,19 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     std::optional<vx::WindowPlacement> placement;
     if (!settings_path.empty()) {
         const vx::HostSettings settings = vx::load_host_settings(settings_path, std::cerr);
-        const bool scale_given = o.window_scale.has_value();
+        const bool scale_given = o.window.window_scale.has_value();
         o = vx::parse_options(args, settings.options).options;
         // A saved size beats the file's scale, not the command line's.
         if (settings.placement && !scale_given) {
             placement = settings.placement;
-            o.window_scale.reset();
+            o.window.window_scale.reset();
         }
     }
-    vx::WindowOptions window;
+    vx::WindowOptions window = o.window;
     window.placement = placement;
     window.seed = o.seed;
     window.record = files.record_stream();
     window.frame_hashes = files.frame_hash_stream();
-    window.fullscreen = o.fullscreen;
-    window.window_scale = o.window_scale;
-    window.integer_scaling = o.integer_scaling;
-    window.hires = o.hires;
-    window.fps = o.fps;
-    window.pause_without_focus = o.pause_without_focus;
-    window.mouse_speed = o.mouse_speed;
-    window.controller_pointer_speed = o.controller_pointer_speed;
-    window.sound = o.sound;
     std::optional<vx::WindowPlacement> end;
     int status = 0;
     if (o.replay) {

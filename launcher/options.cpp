@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <sstream>
+#include <type_traits>
 
 namespace vx {
 
@@ -18,60 +19,62 @@ struct OptionEntry {
     std::function<std::string(LaunchOptions&, const std::string&)> apply;
 };
 
+// A number of the setting's range as its help writes it: 0.1, 10, 4000.
+std::string range_number(double v) {
+    std::ostringstream text;
+    text << v;
+    return text.str();
+}
+
+bool whole_setting(const WindowSetting& s) { return !std::holds_alternative<float WindowOptions::*>(s.member); }
+
+// The value of a number setting, or why it is not one: the error without the
+// setting's name and the value.
+std::string number_value(const WindowSetting& s, const std::string& v, double& into) {
+    const std::string range = " from " + range_number(s.lo) + " to " + range_number(s.hi);
+    if (whole_setting(s)) {
+        int n = 0;
+        auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (error != std::errc() || end != v.data() + v.size() || n < s.lo || n > s.hi)
+            return "not a whole number" + range;
+        into = n;
+        return {};
+    }
+    float f = 0;
+    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (error != std::errc() || end != v.data() + v.size() || !(f >= s.lo && f <= s.hi)) return "not a factor" + range;
+    into = f;
+    return {};
+}
+
+// A number into the setting's member.
+void set_number(const WindowSetting& s, WindowOptions& w, double v) {
+    std::visit(
+        [&](auto member) {
+            using Member = std::remove_reference_t<decltype(w.*member)>;
+            if constexpr (std::is_same_v<Member, float>) w.*member = static_cast<float>(v);
+            else if constexpr (!std::is_same_v<Member, bool>) w.*member = static_cast<int>(v);
+        },
+        s.member);
+}
+
+// The option of the command line: a flag sets its value, a number is read.
+std::string apply_window_option(const WindowSetting& s, WindowOptions& w, const std::string& v) {
+    if (!s.value) {
+        w.*std::get<bool WindowOptions::*>(s.member) = s.flag_sets;
+        return {};
+    }
+    double n = 0;
+    const std::string error = number_value(s, v, n);
+    if (!error.empty()) return std::string(s.option) + ": " + error + ": " + v;
+    set_number(s, w, n);
+    return {};
+}
+
 const std::vector<OptionEntry>& option_table() {
     static const std::vector<OptionEntry> table = {
-        {"--fullscreen", nullptr, "start in full screen (Alt+Enter switches at any time)",
-         [](LaunchOptions& o, const std::string&) {
-             o.fullscreen = true;
-             return std::string();
-         }},
-        {"--window-scale", "N",
-         "start with a window of N x 640 by N x 480 (default: the largest that fits the desktop)",
-         [](LaunchOptions& o, const std::string& v) {
-             int n = 0;
-             std::string error = whole_number("--window-scale", v, 1, 16, n);
-             if (error.empty()) o.window_scale = n;
-             return error;
-         }},
-        {"--integer-scaling", nullptr, "scale by whole multiples of the pixels only, with black borders",
-         [](LaunchOptions& o, const std::string&) {
-             o.integer_scaling = true;
-             return std::string();
-         }},
-        {"--hires", nullptr,
-         "draw lines, arcs and text at the window's own resolution (the game's picture is the same)",
-         [](LaunchOptions& o, const std::string&) {
-             o.hires = true;
-             return std::string();
-         }},
-        {"--fps", "N", "frames a second of unpaced combat at most (default 35; 0: no limit, no vsync)",
-         [](LaunchOptions& o, const std::string& v) { return whole_number("--fps", v, 0, 1000, o.fps); }},
-        {"--no-pause", nullptr, "keep running when the window loses the focus",
-         [](LaunchOptions& o, const std::string&) {
-             o.pause_without_focus = false;
-             return std::string();
-         }},
-        {"--mouse-speed", "F", "factor of the mouse's motion in combat (default 1, from 0.1 to 10)",
-         [](LaunchOptions& o, const std::string& v) {
-             float f = 0;
-             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), f);
-             if (error != std::errc() || end != v.data() + v.size() || !(f >= 0.1f && f <= 10.0f))
-                 return "--mouse-speed: not a factor from 0.1 to 10: " + v;
-             o.mouse_speed = f;
-             return std::string();
-         }},
-        {"--controller-pointer-speed", "N",
-         "the pointer's speed under a game controller's stick, in pixels a second (default 400, from 50 to 4000)",
-         [](LaunchOptions& o, const std::string& v) {
-             return whole_number("--controller-pointer-speed", v, ControllerInput::min_pointer_speed,
-                                 ControllerInput::max_pointer_speed, o.controller_pointer_speed);
-         }},
-        {"--no-sound", nullptr, "open no audio device (the game's own settings still decide what plays)",
-         [](LaunchOptions& o, const std::string&) {
-             o.sound = false;
-             return std::string();
-         }},
-        {"--config", "FILE", "read and save the host settings in FILE instead of ~/.config/vx/vx.ini",
+        {"--config", "FILE",
+         "read and save the host settings in FILE instead of $XDG_CONFIG_HOME/vx/vx.ini (~/.config/vx/vx.ini)",
          [](LaunchOptions& o, const std::string& v) {
              o.config = v;
              return std::string();
@@ -135,6 +138,76 @@ const std::vector<OptionEntry>& option_table() {
     return table;
 }
 
+}  // namespace
+
+const std::vector<WindowSetting>& window_settings() {
+    using W = WindowOptions;
+    static const std::vector<WindowSetting> table = {
+        {"--fullscreen", "fullscreen", nullptr, "start in full screen at the desktop's resolution (Alt+Enter switches)",
+         &W::fullscreen},
+        {"--window-scale", "window-scale", "N", "start with a window of N x 640 by N x 480 when no size is saved",
+         &W::window_scale, true, 1, 16, "0", "the largest that fits the desktop"},
+        {"--integer-scaling", "integer-scaling", nullptr,
+         "scale by whole multiples of the pixels only, with black borders", &W::integer_scaling},
+        {"--hires", "hires", nullptr,
+         "draw lines, arcs and text at the window's own resolution (the game's picture is the same)", &W::hires},
+        {"--fps", "fps", "N", "frames a second of unpaced combat at most; 0: no limit, no vsync", &W::fps, true, 0,
+         1000},
+        {"--no-pause", "pause-without-focus", nullptr, "keep running when the window loses the focus",
+         &W::pause_without_focus, false, 0, 0, nullptr, nullptr, "hold the game while its window has no focus"},
+        {"--mouse-speed", "mouse-speed", "F", "factor of the mouse's motion in combat", &W::mouse_speed, true, 0.1, 10},
+        {"--controller-pointer-speed", "controller-pointer-speed", "N",
+         "the pointer's speed under a game controller's stick, in pixels of the 640 x 480 picture a second at full "
+         "tilt",
+         &W::controller_pointer_speed, true, ControllerInput::min_pointer_speed, ControllerInput::max_pointer_speed},
+        {"--no-sound", "sound", nullptr, "open no audio device (the game's own settings still decide what plays)",
+         &W::sound, false, 0, 0, nullptr, nullptr,
+         "open an audio device (the game's own settings still decide what plays)"},
+    };
+    return table;
+}
+
+std::string apply_window_key(const WindowSetting& s, WindowOptions& w, const std::string& v) {
+    if (!s.value) {
+        if (v != "0" && v != "1") return "not 0 or 1";
+        w.*std::get<bool WindowOptions::*>(s.member) = v == "1";
+        return {};
+    }
+    if (s.none && v == s.none) {
+        w.*std::get<std::optional<int> WindowOptions::*>(s.member) = std::nullopt;
+        return {};
+    }
+    double n = 0;
+    const std::string error = number_value(s, v, n);
+    if (error.empty()) set_number(s, w, n);
+    return error;
+}
+
+std::string window_key_default(const WindowSetting& s) {
+    const WindowOptions defaults;
+    return std::visit(
+        [&](auto member) -> std::string {
+            const auto& value = defaults.*member;
+            using Member = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<Member, bool>) return value ? "1" : "0";
+            else if constexpr (std::is_same_v<Member, std::optional<int>>)
+                return value ? std::to_string(*value) : std::string(s.none);
+            else return range_number(value);
+        },
+        s.member);
+}
+
+std::string window_key_comment(const WindowSetting& s) {
+    std::string comment = s.key_help ? s.key_help : s.help;
+    if (!comment.empty() && comment[0] >= 'a' && comment[0] <= 'z') comment[0] = static_cast<char>(comment[0] - 32);
+    if (!s.value) return comment + "; 0 or 1.";
+    comment += "; from " + range_number(s.lo) + " to " + range_number(s.hi);
+    if (s.none) comment += ", or " + std::string(s.none) + ": " + s.none_means;
+    return comment + ".";
+}
+
+namespace {
+
 const char* program_role(const std::string& program) {
     if (program == "VT_M") return "command center (title, pilots, options, statistics)";
     if (program == "VX_M") return "mission preparation program";
@@ -153,41 +226,36 @@ void help_line(std::ostream& text, const std::string& written, const std::string
 }  // namespace
 
 std::string apply_option(LaunchOptions& options, const std::string& name, const std::string& value) {
+    for (const WindowSetting& s : window_settings())
+        if (name == s.option) return apply_window_option(s, options.window, value);
     for (const OptionEntry& s : option_table())
         if (name == s.name) return s.apply(options, value);
     return "unknown option: " + name;
-}
-
-// A whole number lo..hi, or an error text naming the option.
-std::string whole_number(const std::string& option, const std::string& v, int lo, int hi, int& into) {
-    int n = 0;
-    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
-        return option + ": not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + v;
-    into = n;
-    return {};
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOptions& base) {
     ParsedOptions parsed;
     parsed.options = base;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const OptionEntry* entry = nullptr;
+        const char* value_name = nullptr;
+        bool known = false;
+        for (const WindowSetting& s : window_settings())
+            if (args[i] == s.option) known = true, value_name = s.value;
         for (const OptionEntry& s : option_table())
-            if (args[i] == s.name) entry = &s;
-        if (!entry) {
+            if (args[i] == s.name) known = true, value_name = s.value;
+        if (!known) {
             parsed.error = "unknown option: " + args[i];
             return parsed;
         }
         std::string value;
-        if (entry->value) {
+        if (value_name) {
             if (i + 1 >= args.size()) {
-                parsed.error = std::string(entry->name) + " needs " + entry->value;
+                parsed.error = args[i] + " needs " + value_name;
                 return parsed;
             }
             value = args[++i];
         }
-        parsed.error = entry->apply(parsed.options, value);
+        parsed.error = apply_option(parsed.options, args[i - (value_name ? 1 : 0)], value);
         if (!parsed.error.empty()) return parsed;
     }
     const LaunchOptions& o = parsed.options;
@@ -203,6 +271,13 @@ std::string usage_text(const std::string& program) {
          << program << " is the " << program_role(program)
          << " of a single-player space-combat game.\nIt runs in the current folder, which holds the game's data "
             "files, and opens a window unless --headless is given.\n\nOptions:\n";
+    for (const WindowSetting& s : window_settings()) {
+        std::string help = s.help;
+        if (s.value)
+            help += " (" + range_number(s.lo) + " to " + range_number(s.hi) + ", default" +
+                    (s.none ? std::string(": ") + s.none_means : " " + window_key_default(s)) + ")";
+        help_line(text, std::string(s.option) + (s.value ? std::string(" ") + s.value : std::string()), help);
+    }
     for (const OptionEntry& s : option_table())
         help_line(text, std::string(s.name) + (s.value ? std::string(" ") + s.value : std::string()), s.help);
     text << "\nScript commands of --headless, one a line (# starts a comment):\n";

@@ -3,24 +3,18 @@
 // these choose the host and how it runs.
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "controller_input.h"
 #include "host_headless.h"
+#include "host_window.h"
 
 namespace vx {
 
 struct LaunchOptions {
-    // The window.
-    bool fullscreen = false;
-    std::optional<int> window_scale;
-    bool integer_scaling = false;
-    bool hires = false;
-    int fps = 35;
-    bool pause_without_focus = true;
-    float mouse_speed = 1.0f;
-    int controller_pointer_speed = ControllerInput::default_pointer_speed;
-    bool sound = true;
+    // The window, the mouse and the sound: the window host's own options,
+    // each one of window_settings().
+    WindowOptions window;
 
     // Another host settings file than the default one.
     std::optional<std::string> config;
@@ -40,6 +34,42 @@ struct LaunchOptions {
     std::optional<std::string> check;
 };
 
+// One setting of the window, the mouse or the sound: an option of the
+// command line and a key of the host settings file (host_settings.h) at
+// once, with its help, its range and the member of WindowOptions it sets.
+// On the command line a flag sets `flag_sets`; in the file every setting
+// takes a value, a flag's as 0 or 1.
+struct WindowSetting {
+    const char* option;
+    const char* key;
+    // The value's name in the help ("N", "F"); null for a flag.
+    const char* value;
+    const char* help;
+    std::variant<bool WindowOptions::*, int WindowOptions::*, std::optional<int> WindowOptions::*,
+                 float WindowOptions::*>
+        member;
+    bool flag_sets = true;
+    // A number's range, and for an optional one what none is in the file
+    // and means.
+    double lo = 0, hi = 0;
+    const char* none = nullptr;
+    const char* none_means = nullptr;
+    // What the file's key says when it differs from the option's help: a
+    // flag that switches something off.
+    const char* key_help = nullptr;
+};
+
+// Every window setting, in the order of the help and the file.
+const std::vector<WindowSetting>& window_settings();
+
+// Takes a value of the settings file into `window`; an error text that
+// names neither the key nor the value, empty when the value was good.
+std::string apply_window_key(const WindowSetting& setting, WindowOptions& window, const std::string& value);
+// The setting's default, as the settings file writes it.
+std::string window_key_default(const WindowSetting& setting);
+// The settings file's comment on the key.
+std::string window_key_comment(const WindowSetting& setting);
+
 struct ParsedOptions {
     LaunchOptions options;
     // Empty when the arguments were good.
@@ -49,9 +79,6 @@ struct ParsedOptions {
 // Parses the arguments that follow the program name, over `base` (the
 // defaults, or what the host settings file holds).
 ParsedOptions parse_options(const std::vector<std::string>& args, const LaunchOptions& base = {});
-
-// A whole number lo..hi into `into`, or an error text naming the option.
-std::string whole_number(const std::string& option, const std::string& v, int lo, int hi, int& into);
 
 // Takes one option's value into `options` as the command line would; an
 // error text naming the option, empty when the value was good.

@@ -69,14 +69,14 @@ TEST_F(HostSettingsTest, AMissingFileIsWrittenWithEveryDefault) {
     const HostSettings again = load_host_settings(path, err);
     const LaunchOptions defaults;
     for (const HostSettings* s : {&first, &again}) {
-        EXPECT_EQ(s->options.fullscreen, defaults.fullscreen);
-        EXPECT_EQ(s->options.window_scale, defaults.window_scale);
-        EXPECT_EQ(s->options.fps, defaults.fps);
-        EXPECT_EQ(s->options.hires, defaults.hires);
-        EXPECT_EQ(s->options.pause_without_focus, defaults.pause_without_focus);
-        EXPECT_EQ(s->options.mouse_speed, defaults.mouse_speed);
-        EXPECT_EQ(s->options.controller_pointer_speed, defaults.controller_pointer_speed);
-        EXPECT_EQ(s->options.sound, defaults.sound);
+        EXPECT_EQ(s->options.window.fullscreen, defaults.window.fullscreen);
+        EXPECT_EQ(s->options.window.window_scale, defaults.window.window_scale);
+        EXPECT_EQ(s->options.window.fps, defaults.window.fps);
+        EXPECT_EQ(s->options.window.hires, defaults.window.hires);
+        EXPECT_EQ(s->options.window.pause_without_focus, defaults.window.pause_without_focus);
+        EXPECT_EQ(s->options.window.mouse_speed, defaults.window.mouse_speed);
+        EXPECT_EQ(s->options.window.controller_pointer_speed, defaults.window.controller_pointer_speed);
+        EXPECT_EQ(s->options.window.sound, defaults.window.sound);
         EXPECT_FALSE(s->placement);
         EXPECT_TRUE(s->saveable);
     }
@@ -91,15 +91,15 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
-    EXPECT_TRUE(s.options.fullscreen);
-    EXPECT_EQ(s.options.window_scale, 2);
-    EXPECT_TRUE(s.options.integer_scaling);
-    EXPECT_TRUE(s.options.hires);
-    EXPECT_EQ(s.options.fps, 60);
-    EXPECT_FALSE(s.options.pause_without_focus);
-    EXPECT_EQ(s.options.mouse_speed, 2.5f);
-    EXPECT_EQ(s.options.controller_pointer_speed, 900);
-    EXPECT_FALSE(s.options.sound);
+    EXPECT_TRUE(s.options.window.fullscreen);
+    EXPECT_EQ(s.options.window.window_scale, 2);
+    EXPECT_TRUE(s.options.window.integer_scaling);
+    EXPECT_TRUE(s.options.window.hires);
+    EXPECT_EQ(s.options.window.fps, 60);
+    EXPECT_FALSE(s.options.window.pause_without_focus);
+    EXPECT_EQ(s.options.window.mouse_speed, 2.5f);
+    EXPECT_EQ(s.options.window.controller_pointer_speed, 900);
+    EXPECT_FALSE(s.options.window.sound);
     ASSERT_TRUE(s.placement);
     EXPECT_EQ(s.placement->width, 1000);
     EXPECT_EQ(s.placement->height, 700);
@@ -109,12 +109,12 @@ TEST_F(HostSettingsTest, KeysAreReadAndTheCommandLineOverridesThem) {
     const ParsedOptions run =
         parse_options({"--fps", "20", "--mouse-speed", "1", "--controller-pointer-speed", "50"}, s.options);
     EXPECT_EQ(run.error, "");
-    EXPECT_EQ(run.options.fps, 20);
-    EXPECT_EQ(run.options.mouse_speed, 1.0f);
-    EXPECT_EQ(run.options.controller_pointer_speed, 50);
+    EXPECT_EQ(run.options.window.fps, 20);
+    EXPECT_EQ(run.options.window.mouse_speed, 1.0f);
+    EXPECT_EQ(run.options.window.controller_pointer_speed, 50);
     EXPECT_EQ(parse_options({"--controller-pointer-speed", "4001"}, s.options).error,
               "--controller-pointer-speed: not a whole number from 50 to 4000: 4001");
-    EXPECT_EQ(run.options.window_scale, 2);  // from the file
+    EXPECT_EQ(run.options.window.window_scale, 2);  // from the file
 }
 
 // A damaged line is named with its file and line and its default is used;
@@ -136,12 +136,12 @@ TEST_F(HostSettingsTest, ADamagedLineIsReportedAndItsDefaultUsed) {
           where + "10: window-x = \\x1b[31m: not a whole number from -32768 to 32767; the default is used",
           where + "11: controller-pointer-speed = 10: not a whole number from 50 to 4000; the default is used"})
         EXPECT_NE(err.str().find(line + "\n"), std::string::npos) << line << "\n" << err.str();
-    EXPECT_EQ(s.options.fps, 35);
-    EXPECT_EQ(s.options.mouse_speed, 1.0f);
-    EXPECT_EQ(s.options.controller_pointer_speed, 400);
-    EXPECT_FALSE(s.options.fullscreen);
-    EXPECT_FALSE(s.options.window_scale);
-    EXPECT_FALSE(s.options.sound);
+    EXPECT_EQ(s.options.window.fps, 35);
+    EXPECT_EQ(s.options.window.mouse_speed, 1.0f);
+    EXPECT_EQ(s.options.window.controller_pointer_speed, 400);
+    EXPECT_FALSE(s.options.window.fullscreen);
+    EXPECT_FALSE(s.options.window.window_scale);
+    EXPECT_FALSE(s.options.window.sound);
     EXPECT_FALSE(s.placement) << "a width without a height is no size";
 }
 
@@ -157,7 +157,7 @@ TEST_F(HostSettingsTest, TheWindowsStateIsSavedKeepingTheOtherLines) {
     save_window_placement(path, {true, 1920, 1080, 0, 0}, err);
     const HostSettings s = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
-    EXPECT_TRUE(s.options.fullscreen);
+    EXPECT_TRUE(s.options.window.fullscreen);
     ASSERT_TRUE(s.placement);
     EXPECT_EQ(s.placement->width, 1100);
     EXPECT_EQ(s.placement->x, 12);
@@ -210,7 +210,7 @@ TEST_F(HostSettingsTest, OnlyARegularFileOfItsOwnIsSavedInto) {
         std::ostringstream err;
         const HostSettings s = load_host_settings(path, err);
         EXPECT_EQ(err.str(), c.read || c.why.empty() ? "" : path + ": " + c.why + "; the defaults are used\n");
-        EXPECT_EQ(s.options.fps, c.read ? 50 : 35);
+        EXPECT_EQ(s.options.window.fps, c.read ? 50 : 35);
         EXPECT_EQ(s.saveable, c.why.empty());
         err.str("");
         save_window_placement(path, {false, 1100, 800, 12, 34}, err);
@@ -295,7 +295,7 @@ TEST_F(HostSettingsTest, AKeyGivenAgainCountsAtItsLastLine) {
         std::string expected;
         for (const std::string& line : c.err) expected += path + line + "\n";
         EXPECT_EQ(err.str(), expected);
-        EXPECT_EQ(s.options.fps, c.fps);
+        EXPECT_EQ(s.options.window.fps, c.fps);
         EXPECT_EQ(s.placement ? s.placement->width : 0, c.width);
     }
 }
@@ -324,13 +324,13 @@ TEST_F(HostSettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
     std::ostringstream err;
     const HostSettings s = load_host_settings(path, err);
     EXPECT_EQ(err.str(), "");
-    EXPECT_TRUE(s.options.fullscreen);
-    EXPECT_EQ(s.options.fps, 50);
+    EXPECT_TRUE(s.options.window.fullscreen);
+    EXPECT_EQ(s.options.window.fps, 50);
     save_window_placement(path, {false, 1100, 800, 12, 34}, err);
     EXPECT_EQ(read(),
               "\xEF\xBB\xBF"
               "fullscreen = 0\nfps = 50\nwindow-width = 1100\nwindow-height = 800\nwindow-x = 12\nwindow-y = 34\n");
-    EXPECT_FALSE(load_host_settings(path, err).options.fullscreen);
+    EXPECT_FALSE(load_host_settings(path, err).options.window.fullscreen);
     EXPECT_EQ(err.str(), "");
 }
 
