@@ -83,6 +83,17 @@ TEST(Install, InstalledTreeAndTheLauncherMakesTheGameFolderOnceAndKeepsItsFiles)
     write_file(home.path() / "precious", "precious\n");
     const std::vector<std::string> planted = {".VX.CFG.new", ".VX.CFG", ".PILOT.DAT.new"};
     for (const std::string& name : planted) fs::create_symlink(home.path() / "precious", folder / name);
+    // Its help tells of vx itself, where the files are, before the options.
+    std::vector<std::string> help_environment = environment;
+    help_environment.push_back("XDG_CONFIG_HOME=");
+    const RunResult help = ChildProcess(launcher.string(), {"--help"}, help_environment).finish();
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("Usage: vx [options]\n")) << help.out;
+    EXPECT_NE(help.out.find(folder.string() + ","), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find((home.path() / ".config/vx/vx.ini").string()), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\nOptions:\n  --fullscreen"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("Usage: VT_M"), std::string::npos) << help.out;
+
     RunResult run = ChildProcess(launcher.string(), {"--headless", "--script", "-"}, environment).finish();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "started VT_M\n");
