@@ -10,7 +10,7 @@
 // Commands that let the system run (run, until, click) return from the
 // boundary; all others take effect at once and the next command is read.
 // The commands are the table of HeadlessHost::script_commands(), which the
-// parser, the executables' --help and the README's table follow.
+// parser, the executables' --help and the table of docs/scripting.md follow.
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -481,11 +481,11 @@ std::vector<std::vector<std::string>> table_usages() {
     return usages;
 }
 
-// The rows of the README's table of script commands: the code spans of each
-// row's first cell (`joystick X Y [X2 Y2]` / `joystick none`).
-std::vector<std::vector<std::string>> readme_usages(const std::string& readme) {
+// The rows of the scripting document's table of script commands: the code
+// spans of each row's first cell (`joystick X Y [X2 Y2]` / `joystick none`).
+std::vector<std::vector<std::string>> document_usages(const std::string& document) {
     std::vector<std::vector<std::string>> usages;
-    const std::vector<std::string> lines = lines_of(readme);
+    const std::vector<std::string> lines = lines_of(document);
     auto line = std::find(lines.begin(), lines.end(), "| command | effect |");
     if (line == lines.end() || ++line == lines.end() || *line != "|---|---|") return usages;
     for (++line; line != lines.end() && line->starts_with("| "); ++line) {
@@ -501,17 +501,17 @@ std::vector<std::vector<std::string>> readme_usages(const std::string& readme) {
     return usages;
 }
 
-TEST(ScriptCommands, TheReadmeTableWritesEachCommandAsTheTableInItsOrder) {
-    const std::string readme = read_file(std::filesystem::path(VX_TEST_DIR) / ".." / "README.md");
-    ASSERT_FALSE(readme.empty());
-    EXPECT_EQ(readme_usages(readme), table_usages());
+TEST(ScriptCommands, TheDocumentsTableWritesEachCommandAsTheTableInItsOrder) {
+    const std::string document = read_file(std::filesystem::path(VX_TEST_DIR) / ".." / "docs" / "scripting.md");
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(document_usages(document), table_usages());
 
     // The check sees a row lost, a form changed and two rows swapped.
     const auto edited = [&](const std::string& from, const std::string& to) {
-        std::string text = readme;
+        std::string text = document;
         const std::size_t at = text.find(from);
         return at == std::string::npos ? std::vector<std::vector<std::string>>{}
-                                       : readme_usages(text.replace(at, from.size(), to));
+                                       : document_usages(text.replace(at, from.size(), to));
     };
     const std::string clock = "| `clock T` | the clock reads tick T (0..1573039) from this boundary on |\n";
     const std::string seed = "| `seed N` | the random seed of the next program starts |\n";
