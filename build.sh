@@ -12,6 +12,8 @@
 #                     benchmark program, e.g. --benchmark_filter=present)
 #   ./build.sh package  build the Debian package vx_VERSION_ARCH.deb here and
 #                     check it with lintian
+#   ./build.sh tidy   run clang-tidy (.clang-tidy) over the game's sources; a
+#                     finding fails it (the test command runs it too)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
@@ -24,7 +26,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-set
 # entry, metainfo and manual page: desktop-file-utils, appstream, man-db with
 # groff-base. file: for the test that packs the Debian package (see below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xfonts-base openbox
-    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base file clang-format)
+    sox clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base file clang-format clang-tidy)
 # The Debian package: dpkg-dev's dpkg-shlibdeps declares the libraries the
 # executables link, CPack finds the executables with file, lintian checks it.
 package_packages=(dpkg-dev file lintian)
@@ -43,6 +45,17 @@ install_packages() {
 
 # Parallel build and test jobs: VX_JOBS, or one for each processor.
 jobs=${VX_JOBS:-$(nproc)}
+
+# clang-tidy over the game's own sources, from a compile database of clang;
+# any finding fails.
+run_tidy() {
+    CC=clang CXX=clang++ cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Debug -DVX_TESTS=OFF -DVX_BENCH=OFF \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    # The one generated source the database names.
+    cmake --build build-tidy -j"$jobs" --target game_icons
+    run-clang-tidy -p build-tidy -j "$jobs" -quiet \
+        "^$PWD/(common|host|combat|mission_prep|command_center|casualty|launcher)/"
+}
 
 case "${1:-}" in
 play)
@@ -72,6 +85,7 @@ test)
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON
     cmake --build build-test -j"$jobs"
+    run_tidy
     # The file readers under libFuzzer (clang): each target replays its seeds,
     # then fuzzes for a bounded time.
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON \
@@ -100,6 +114,10 @@ bench)
     shift
     exec build-bench/bench/vx_bench --benchmark_repetitions=5 "$@"
     ;;
+tidy)
+    install_packages "${packages[@]}" clang clang-tidy
+    run_tidy
+    ;;
 package)
     install_packages "${packages[@]}" "${package_packages[@]}"
     # Debian's build flags, with every hardening option.
@@ -118,7 +136,7 @@ package)
     echo "Package: $PWD/$deb"
     ;;
 *)
-    echo "usage: $0 play | test | update-recordings | update-golden | bench | package" >&2
+    echo "usage: $0 play | test | update-recordings | update-golden | bench | package | tidy" >&2
     exit 2
     ;;
 esac

@@ -33,7 +33,8 @@ constexpr std::size_t line_length = field_width * (register_count + 1);
 
 // Field k (1-based) of a line of four-character fields.
 std::string_view field_of(std::string_view line, int k) {
-    return line.substr(static_cast<std::size_t>((k - 1) * field_width), field_width);
+    const int before = k - 1;
+    return line.substr(static_cast<std::size_t>(before) * field_width, field_width);
 }
 
 int hex_digit(char c) {

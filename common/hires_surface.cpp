@@ -342,7 +342,8 @@ void HiresSurface::blocks_from_surface(int x1, int y1, int x2, int y2) {
     y2 = std::min(y2, surface_.height() - 1);
     if (x1 > x2 || y1 > y2) return;
     const std::size_t w = static_cast<std::size_t>(width_);
-    const std::size_t run = static_cast<std::size_t>((x2 - x1 + 1) * n_);
+    const int blocks = x2 - x1 + 1;
+    const std::size_t run = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(n_);
     for (int y = y1; y <= y2; ++y) {
         const std::uint8_t* from = surface_.pixels() + static_cast<std::size_t>(y) * surface_.width();
         std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y * n_) * w + static_cast<std::size_t>(x1 * n_);
@@ -468,12 +469,13 @@ void HiresSurface::copy_into(PixelBlock& block, int left, int top) const {
     const int x0 = left * n_, y0 = top * n_;
     const int from = std::max(x0, 0), to = std::min(x0 + w - 1, width_ - 1);
     if (from > to) return;
+    const int count = to - from + 1;
     for (int y = std::max(y0, 0); y <= std::min(y0 + h - 1, height_ - 1); ++y) {
         std::memcpy(
             &block.fine[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(w) +
                         static_cast<std::size_t>(from - x0)],
             &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(from)],
-            static_cast<std::size_t>(to - from + 1));
+            static_cast<std::size_t>(count));
     }
 }
 

@@ -50,7 +50,8 @@ std::string number_digits(float value) {
     }
     if (exponent < 0) return text.append(".").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
     if (count <= exponent + 1) return text.append(digits).append(static_cast<std::size_t>(exponent + 1 - count), '0');
-    const auto whole = static_cast<std::size_t>(exponent + 1);
+    const int whole_digits = exponent + 1;
+    const auto whole = static_cast<std::size_t>(whole_digits);
     return text.append(digits, 0, whole).append(".").append(digits, whole);
 }
 

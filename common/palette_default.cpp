@@ -61,7 +61,8 @@ void fill_hue_block(std::array<Rgb6, 256>& table, int first, const std::array<st
         } else {
             c = {l[0], l[24 - i], l[4]};
         }
-        table[static_cast<std::size_t>(first + i)] = c;
+        const int index = first + i;
+        table[static_cast<std::size_t>(index)] = c;
     }
 }
 

@@ -94,8 +94,9 @@ void Surface::span(int x1, int x2, int y, int colour) {
     x1 = std::max(x1, view_x1_);
     x2 = std::min(x2, view_x2_);
     if (x1 > x2) return;
+    const int count = x2 - x1 + 1;
     fill_run(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x1)],
-             static_cast<std::uint8_t>(colour), static_cast<std::size_t>(x2 - x1 + 1));
+             static_cast<std::uint8_t>(colour), static_cast<std::size_t>(count));
 }
 
 void Surface::column(int x, int y1, int y2, int colour) {
@@ -340,7 +341,8 @@ void Surface::fill_box(float x1, float y1, float x2, float y2, float colour) {
     const int right = std::min(std::max(a.x, b.x), view_x2_);
     if (left <= right && top <= bottom) {
         const auto c = static_cast<std::uint8_t>(current_colour_);
-        const auto count = static_cast<std::size_t>(right - left + 1);
+        const int width = right - left + 1;
+        const auto count = static_cast<std::size_t>(width);
         std::uint8_t* p = pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left;
         for (int y = top; y <= bottom; ++y, p += width_) fill_run(p, c, count);
         if (mirror_.to) mirror_.to->fill_blocks(left, top, right, bottom, current_colour_);
@@ -617,11 +619,12 @@ PixelBlock Surface::copy_block(float x1, float y1, float x2, float y2) const {
     for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
         const int from = std::max(left, 0), to = std::min(right, width_ - 1);
         if (from > to) break;
+        const int count = to - from + 1;
         std::memcpy(
             &block.pixels[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(block.width) +
                           static_cast<std::size_t>(from - left)],
             &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(from)],
-            static_cast<std::size_t>(to - from + 1));
+            static_cast<std::size_t>(count));
     }
     if (mirror_.to) mirror_.to->copy_into(block, left, top);
     return block;

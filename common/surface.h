@@ -192,7 +192,8 @@ private:
         SurfaceMirror* to = nullptr;
         MirrorLink() = default;
         MirrorLink(const MirrorLink&) {}
-        MirrorLink& operator=(const MirrorLink&) { return *this; }
+        // Nothing is copied, so assigning a link to itself is no case of its own.
+        MirrorLink& operator=(const MirrorLink&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
     };
     MirrorLink mirror_;
     ScreenMode mode_ = ScreenMode::high;

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-struct _opl3_chip;
+// The OPL emulation's own name of its chip.
+struct _opl3_chip;  // NOLINT(bugprone-reserved-identifier)
 
 namespace vx {
 

@@ -21,8 +21,9 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-struct _SDL_Joystick;
-struct _SDL_GameController;
+// SDL's own names of its joystick and game controller.
+struct _SDL_Joystick;  // NOLINT(bugprone-reserved-identifier)
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier)
 union SDL_Event;
 
 namespace vx {

@@ -63,11 +63,11 @@ std::FILE* open_output_file(const std::string& folder, const std::string& name, 
     }
     struct stat info {};
     const char* refused = nullptr;
-    if (::fstat(fd, &info) != 0) refused = std::strerror(errno);
-    else if (!S_ISREG(info.st_mode)) refused = "not a file";
+    const bool looked = ::fstat(fd, &info) == 0;
+    if (looked && !S_ISREG(info.st_mode)) refused = "not a file";
     // A second name may be a file outside the output folder.
-    else if (info.st_nlink > 1) refused = "it is a hard link, not a file of its own";
-    else if (::ftruncate(fd, 0) != 0) refused = std::strerror(errno);
+    else if (looked && info.st_nlink > 1) refused = "it is a hard link, not a file of its own";
+    else if (!looked || ::ftruncate(fd, 0) != 0) refused = std::strerror(errno);
     std::FILE* file = refused ? nullptr : ::fdopen(fd, "wb");
     if (!file) {
         error = path + ": " + (refused ? refused : std::strerror(errno));

@@ -26,9 +26,10 @@ PngPicture png_picture(const IndexedPicture& picture) {
     PngPicture p;
     for (int i = 0; i < 256; ++i) {
         const Rgb6& c = (*picture.palette)[static_cast<std::size_t>(i)];
-        p.colour_map[static_cast<std::size_t>(3 * i)] = component_8bit(c.r);
-        p.colour_map[static_cast<std::size_t>(3 * i + 1)] = component_8bit(c.g);
-        p.colour_map[static_cast<std::size_t>(3 * i + 2)] = component_8bit(c.b);
+        const std::size_t at = 3 * static_cast<std::size_t>(i);
+        p.colour_map[at] = component_8bit(c.r);
+        p.colour_map[at + 1] = component_8bit(c.g);
+        p.colour_map[at + 2] = component_8bit(c.b);
     }
     p.image.version = PNG_IMAGE_VERSION;
     p.image.width = static_cast<png_uint_32>(picture.width);
@@ -71,7 +72,7 @@ std::string write_new_picture_png(const std::string& path, const IndexedPicture&
     }
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
-        const std::string message = path + ": " + std::strerror(errno);
+        std::string message = path + ": " + std::strerror(errno);
         ::close(fd);
         ::unlink(path.c_str());
         return message;

@@ -167,7 +167,8 @@ constexpr std::array<std::uint8_t, 64> interleave_order = [] {
     std::array<std::uint8_t, 64> order{};
     for (int lane = 0; lane < 4; ++lane)
         for (int j = 0; j < 16; ++j)
-            order[static_cast<std::size_t>(16 * lane + j)] = static_cast<std::uint8_t>(16 * (j / 4) + 4 * lane + j % 4);
+            order[16 * static_cast<std::size_t>(lane) + static_cast<std::size_t>(j)] =
+                static_cast<std::uint8_t>(16 * (j / 4) + 4 * lane + j % 4);
     return order;
 }();
 

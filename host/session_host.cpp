@@ -76,7 +76,7 @@ void SessionHost::forget_joystick_presses() {
 }
 
 std::string SessionHost::blaster() {
-    const std::string text = blaster_ ? *blaster_ : blaster_from_environment();
+    std::string text = blaster_ ? *blaster_ : blaster_from_environment();
     if (recorder_) recorder_->blaster_read(text);
     return text;
 }

@@ -91,7 +91,7 @@ private:
 // tree, where they lie together, else the installed data folder.
 std::filesystem::path data_folder() {
     std::error_code error;
-    const std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
     if (std::filesystem::exists(programs / vx::fm_effects_file, error)) return programs;
     return (programs / VX_DATA_FROM_PROGRAMS).lexically_normal();
 }

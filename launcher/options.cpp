@@ -178,7 +178,7 @@ std::string apply_window_key(const WindowSetting& s, WindowOptions& w, const std
         return {};
     }
     double n = 0;
-    const std::string error = number_value(s, v, n);
+    std::string error = number_value(s, v, n);
     if (error.empty()) set_number(s, w, n);
     return error;
 }
