@@ -51,8 +51,6 @@ jobs=${VX_JOBS:-$(nproc)}
 run_tidy() {
     CC=clang CXX=clang++ cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Debug -DVX_TESTS=OFF -DVX_BENCH=OFF \
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-    # The one generated source the database names.
-    cmake --build build-tidy -j"$jobs" --target game_icons
     run-clang-tidy -p build-tidy -j "$jobs" -quiet \
         "^$PWD/(common|host|combat|mission_prep|command_center|casualty|launcher)/"
 }
