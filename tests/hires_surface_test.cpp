@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "rounding.h"
 #include "surface.h"
 
 namespace vx {
@@ -414,6 +415,110 @@ TEST(HiresSurface, LinesStayInsideTheViewportsBlocks) {
         const std::uint8_t* pixels = hires.pixels();
         const auto size = static_cast<std::ptrdiff_t>(hires.width()) * hires.height();
         ASSERT_EQ(size - std::count(pixels, pixels + size, 0), in_viewport) << "fine pixels set outside the viewport";
+    }
+}
+
+// The fine pixels of a line as its definition gives them, one step at a
+// time: along the major axis from the first to the last fine step whose N
+// pixels across can reach the viewport, at each step the N pixels whose top
+// is the exact line's, counted in 16 bits of fraction, less (N - 1) / 2; of
+// a dashed line those whose surface step (the block's, along the surface's
+// own major axis) is set in the pattern; all inside the viewport's blocks.
+// No spans, no runs, no rows: what the fast drawing must equal.
+std::vector<std::pair<long long, long long>> reference_line(const Surface& s, int n, double x1, double y1, double x2,
+                                                            double y2, int ax, int ay, int bx, int by,
+                                                            std::uint16_t pattern) {
+    std::vector<std::pair<long long, long long>> pixels;
+    const Surface::PixelBox box = s.viewport();
+    const double half = (n - 1) / 2.0;
+    double u1 = x1 * n + half, v1 = y1 * n + half, u2 = x2 * n + half, v2 = y2 * n + half;
+    const bool x_major = std::fabs(u2 - u1) >= std::fabs(v2 - v1);
+    if (!x_major) {
+        std::swap(u1, v1);
+        std::swap(u2, v2);
+    }
+    if (u1 > u2) {
+        std::swap(u1, u2);
+        std::swap(v1, v2);
+    }
+    const double slope = u2 == u1 ? 0.0 : (v2 - v1) / (u2 - u1);
+    const long long x_lo = 1LL * box.x1 * n, x_hi = 1LL * box.x2 * n + n - 1;
+    const long long y_lo = 1LL * box.y1 * n, y_hi = 1LL * box.y2 * n + n - 1;
+    const long long u_lo = x_major ? x_lo : y_lo, u_hi = x_major ? x_hi : y_hi;
+    const long long v_lo = x_major ? y_lo : x_lo, v_hi = x_major ? y_hi : x_hi;
+    const long long first = std::max<long long>(round_even(u1 - half), u_lo);
+    const long long last = std::min<long long>(round_even(u2 + half), u_hi);
+    const double top_first = v1 + (static_cast<double>(first) - u1) * slope - half;
+    const long long start = round_even((top_first + 0.5) * 65536.0), per_step = round_even(slope * 65536.0);
+    const bool game_x_major = std::abs(bx - ax) >= std::abs(by - ay);
+    const long long game_first = game_x_major ? ax : ay,
+                    game_count = game_x_major ? std::abs(bx - ax) : std::abs(by - ay);
+    const long long game_sign = (game_x_major ? bx - ax : by - ay) < 0 ? -1 : 1;
+    for (long long u = first; u <= last; ++u) {
+        const long long top = (start + (u - first) * per_step) >> 16;
+        // A step whose pixels cannot reach the viewport is left out.
+        if (top + n - 1 < v_lo - n - 1 || top > v_hi + 1) continue;
+        for (long long v = top; v < top + n; ++v) {
+            const long long x = x_major ? u : v, y = x_major ? v : u;
+            if (x < x_lo || x > x_hi || y < y_lo || y > y_hi) continue;
+            const long long step = std::clamp(((game_x_major ? x : y) / n - game_first) * game_sign, 0LL, game_count);
+            if (pattern == 0xFFFF || ((pattern >> (15 - (step & 15))) & 1)) pixels.emplace_back(x, y);
+        }
+    }
+    return pixels;
+}
+
+// The fast drawing of the hi-res lines sets exactly the pixels of their
+// definition, at every factor, in every direction, from whole and from
+// fractional ends, solid and dashed, inside the viewport and cut by it.
+TEST(HiresSurface, LinesAreExactlyTheirStepByStepDefinition) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> fraction(0, 1);
+    for (int n = 1; n <= HiresSurface::max_factor_low; ++n) {
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE("factor " + std::to_string(n) + (cut ? ", cut" : ""));
+            Surface s;
+            s.set_mode(ScreenMode::low);
+            HiresSurface hires(s, n, 1);
+            if (cut) s.set_viewport(100, 60, 220, 140);
+            const int cx = cut ? 100 : 160, cy = cut ? 60 : 100;
+            for (int degrees = 0; degrees < 360; degrees += 5) {
+                for (const bool whole : {true, false}) {
+                    for (const std::uint16_t pattern :
+                         {std::uint16_t{0xFFFF}, std::uint16_t{0xF0F0}, std::uint16_t{0xA5C3}}) {
+                        const double angle = degrees * std::numbers::pi / 180;
+                        const double length = 10 + 40 * fraction(random);
+                        double x1 = cx - length * std::cos(angle) / 2, y1 = cy - length * std::sin(angle) / 2;
+                        double x2 = cx + length * std::cos(angle) / 2, y2 = cy + length * std::sin(angle) / 2;
+                        if (whole) {
+                            x1 = std::round(x1), y1 = std::round(y1), x2 = std::round(x2), y2 = std::round(y2);
+                        } else {
+                            x1 += fraction(random) - 0.5, y1 += fraction(random) - 0.5;
+                        }
+                        const int ax = round_even(x1), ay = round_even(y1), bx = round_even(x2), by = round_even(y2);
+                        hires.line(x1, y1, x2, y2, ax, ay, bx, by, line_colour, pattern);
+                        const auto expected = reference_line(s, n, x1, y1, x2, y2, ax, ay, bx, by, pattern);
+                        // The line's area of the picture, set exactly where expected.
+                        const int left = std::max(0, static_cast<int>(std::min(x1, x2)) - 2) * n;
+                        const int top = std::max(0, static_cast<int>(std::min(y1, y2)) - 2) * n;
+                        const int right = std::min(319, static_cast<int>(std::max(x1, x2)) + 2) * n + n - 1;
+                        const int bottom = std::min(199, static_cast<int>(std::max(y1, y2)) + 2) * n + n - 1;
+                        std::vector<std::pair<long long, long long>> drawn;
+                        for (int y = top; y <= bottom; ++y)
+                            for (int x = left; x <= right; ++x)
+                                if (fine_at(hires, x, y) == line_colour) drawn.emplace_back(x, y);
+                        std::vector<std::pair<long long, long long>> sorted = expected;
+                        std::sort(sorted.begin(), sorted.end(), [](auto a, auto b) {
+                            return a.second != b.second ? a.second < b.second : a.first < b.first;
+                        });
+                        ASSERT_EQ(drawn, sorted)
+                            << x1 << "," << y1 << " to " << x2 << "," << y2 << " pattern " << pattern;
+                        // Cleared for the next line, from the surface's own empty pixels.
+                        hires.blocks_from_surface(0, 0, 319, 199);
+                    }
+                }
+            }
+        }
     }
 }
 
