@@ -3,7 +3,7 @@
 // rounded square. Writes
 //   FOLDER/hicolor/NxN/apps/vx.png       for every size N given,
 //   FOLDER/hicolor/scalable/apps/vx.svg  the same lines as vector paths,
-//   SOURCE                               the window's picture (host/window_icon.h).
+//   SOURCE                               the window's picture (host/window/window_icon.h).
 // Every picture is laid out in a 256 x 256 design square; the PNGs are
 // anti-aliased with 8 x 8 samples a pixel, each showing the last line drawn
 // over it as the combat view would.
