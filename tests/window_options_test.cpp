@@ -123,5 +123,18 @@ TEST(WindowOptions, TheManualPageListsTheOptionsOfTheHelp) {
     EXPECT_NE(manual, help);
 }
 
+// The player's manual names every window setting in its table of options,
+// as --help writes it.
+TEST(WindowOptions, ThePlayersManualNamesEveryWindowSetting) {
+    std::ifstream file(std::string(VX_TEST_DIR) + "/../docs/manual.md");
+    std::ostringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    for (const WindowSetting& setting : window_settings()) {
+        const std::string usage = std::string(setting.option) + (setting.value ? std::string(" ") + setting.value : "");
+        EXPECT_NE(text.str().find("\n| `" + usage + "` | "), std::string::npos) << usage;
+    }
+}
+
 }  // namespace
 }  // namespace vx
