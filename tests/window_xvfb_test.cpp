@@ -276,14 +276,20 @@ std::filesystem::path picture_folder() {
 }
 
 // With the leak check of a sanitizer build on and the project's suppressions
-// of the system libraries: a session's status is the game's own.
+// of the system libraries: a session's status is the game's own. The
+// sanitizer's allocator is not safe across a fork while another thread
+// allocates, and SDL shows its message box from a forked child, so the
+// software OpenGL that SDL tries at the start keeps no threads of its own
+// (it is not what presents the picture here).
 std::vector<std::string> game_environment(const XServer& x) {
     return {"DISPLAY=" + x.display(),
             "SDL_VIDEODRIVER=x11",
             "SDL_AUDIODRIVER=dummy",
             "ASAN_OPTIONS=detect_leaks=1",
             std::string("LSAN_OPTIONS=suppressions=") + VX_TEST_DIR + "/lsan.supp",
-            "XDG_CONFIG_HOME=" + x.config_home()};
+            "XDG_CONFIG_HOME=" + x.config_home(),
+            "LP_NUM_THREADS=0",
+            "MESA_SHADER_CACHE_DISABLE=true"};
 }
 
 bool xvfb_tools_missing() { return !installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"); }

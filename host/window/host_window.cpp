@@ -775,6 +775,11 @@ void WindowHost::show_fatal(const std::string& message) {
     end_on_signals_while_fatal();
     pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
+    // The game goes silent, and its sound's thread with it: SDL shows the box
+    // from a forked child, which is the safer the fewer threads are at work
+    // when it forks.
+    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), window_) == 0) return;
     show_fatal_in_window(message);
 }
@@ -786,7 +791,6 @@ void WindowHost::show_fatal_in_window(const std::string& message) {
     draw_fatal_screen(surface_, message);
     pointer_shown_ = false;
     SDL_ShowCursor(SDL_ENABLE);
-    if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
     present();
     // Only input that comes after the message is shown ends it.
     SDL_PumpEvents();
