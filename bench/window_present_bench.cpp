@@ -90,7 +90,7 @@ void measure_presents(benchmark::State& state, vx::WindowHost& host) {
         host.surface().plot_pixel(0, 0, static_cast<float>(colour));
         host.frame_boundary();
     }
-    state.SetLabel(renderer_label(host.window()));
+    state.SetLabel(renderer_label(host.display().window()));
 }
 
 void present_window(benchmark::State& state, vx::ScreenMode mode, bool fullscreen) {
@@ -105,7 +105,7 @@ void present_window(benchmark::State& state, vx::ScreenMode mode, bool fullscree
         return skip_benchmark(state, error.what());
     }
     host->surface() = game_frame(mode);
-    why_not = warm_up(host->window(), fullscreen, [&] { host->frame_boundary(); });
+    why_not = warm_up(host->display().window(), fullscreen, [&] { host->frame_boundary(); });
     if (!why_not.empty()) return skip_benchmark(state, why_not);
     measure_presents(state, *host);
 }
@@ -152,7 +152,7 @@ void present_window_hires(benchmark::State& state) {
     }
     vx::CombatProgram combat(*host);
     why_not = warm_up(
-        host->window(), false, [&] { host->frame_boundary(); }, hires_scale);
+        host->display().window(), false, [&] { host->frame_boundary(); }, hires_scale);
     if (!why_not.empty()) return skip_benchmark(state, why_not);
     combat.start_up();
     for (int frame = 0; frame < 3; ++frame) {

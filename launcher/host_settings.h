@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host_window.h"
+#include "window_options.h"
 #include "options.h"
 
 namespace vx {

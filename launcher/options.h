@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_headless.h"
-#include "host_window.h"
+#include "window_options.h"
 
 namespace vx {
 

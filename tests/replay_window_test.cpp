@@ -300,13 +300,30 @@ struct WatchedReplay {
     const std::filesystem::path hashes = test::recordings_dir / "campaign_briefing_and_launch.hashes";
     const std::filesystem::path drawn = out.path() / "drawn.hashes";
 
-    ChildProcess start(const std::filesystem::path& check) const {
-        return ChildProcess(
-            "VT_M",
-            {"--replay", recording.string(), "--check", check.string(), "--frame-hashes", drawn.string(), "--no-sound",
-             "--window-scale", "1", "--config", (out.path() / "vx.ini").string()},
-            {"DISPLAY=" + desktop.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-             "ASAN_OPTIONS=detect_leaks=0"});
+    ChildProcess start(const std::filesystem::path& check, const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args = {"--replay",
+                                         recording.string(),
+                                         "--check",
+                                         check.string(),
+                                         "--frame-hashes",
+                                         drawn.string(),
+                                         "--no-sound",
+                                         "--window-scale",
+                                         "1",
+                                         "--config",
+                                         (out.path() / "vx.ini").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return ChildProcess("VT_M", args,
+                            {"DISPLAY=" + desktop.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                             "ASAN_OPTIONS=detect_leaks=0"});
+    }
+    // Pauses the replay in `window`; the boundary it stands at, 0 when it
+    // did not stop.
+    std::size_t pause(const std::string& window) const {
+        desktop.xdotool({"windowfocus", "--sync", window});
+        desktop.xdotool({"key", "space"});
+        if (desktop.wait_for_title([](const std::string& t) { return t.ends_with(" (paused)"); }).empty()) return 0;
+        return boundaries_drawn();
     }
     std::size_t boundaries_drawn() const { return lines_of(read_file(drawn)).size(); }
 };
@@ -322,16 +339,10 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     ChildProcess game = replay.start(replay.hashes);
     const std::string window = replay.desktop.wait_for_title(is_replay_title);
     ASSERT_FALSE(window.empty()) << "no replay window";
-    replay.desktop.xdotool({"windowfocus", "--sync", window});
 
     // Paused, the replay stands at one boundary.
-    replay.desktop.xdotool({"key", "space"});
-    ASSERT_FALSE(
-        replay.desktop
-            .wait_for_title([](const std::string& t) { return is_replay_title(t) && t.ends_with(" (paused)"); })
-            .empty());
-    const std::size_t paused_at = replay.boundaries_drawn();
-    ASSERT_GT(paused_at, 0u);
+    const std::size_t paused_at = replay.pause(window);
+    ASSERT_GT(paused_at, 0u) << "the replay did not pause";
     EXPECT_FALSE(
         test::wait_until([&] { return replay.boundaries_drawn() != paused_at; }, std::chrono::milliseconds(1500)))
         << "the paused replay went on";
@@ -366,6 +377,32 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     std::map<std::string, std::string> files_after = test::files_of(replay.folder.path());
     EXPECT_EQ(files_after.erase("shot-0001.png"), 1u);
     EXPECT_TRUE(files_after == files_before) << "watching the replay changed the game folder";
+}
+
+// With --hires the replay draws the hi-res picture of its own run, at the
+// factor of the window it opened (640 x 480: twice the 320 x 200 screens).
+TEST(ReplayWindow, WithHiresTheWindowShowsTheHiresPictureOfTheReplayedFrame) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    WatchedReplay replay;
+    ASSERT_FALSE(replay.desktop.display().empty()) << "Xvfb gave no display";
+    ChildProcess game = replay.start(replay.hashes, {"--hires"});
+    const std::string window = replay.desktop.wait_for_title(is_replay_title);
+    ASSERT_FALSE(window.empty()) << "no replay window";
+    const std::size_t paused_at = replay.pause(window);
+    ASSERT_GT(paused_at, 0u) << "the replay did not pause";
+    replay.desktop.xdotool({"key", "F12"});
+    const std::filesystem::path shot = replay.folder.path() / "shot-0001.png";
+    EXPECT_TRUE(test::wait_until([&] { return !rgba_of(shot).empty(); })) << "F12 wrote no picture";
+    std::string headless_hashes;
+    const std::filesystem::path expected = replay.out.path() / "expected.png";
+    test::replay_recording("campaign_briefing_and_launch", headless_hashes, {{paused_at, expected}}, 2);
+    const std::vector<std::uint8_t> shown = rgba_of(shot);
+    EXPECT_EQ(shown.size(), std::size_t{640} * 400 * 4) << "not the 320 x 200 screen at twice its size";
+    EXPECT_TRUE(shown == rgba_of(expected)) << "the window's picture is not the hi-res one of boundary " << paused_at;
+    replay.desktop.xdotool({"key", "Escape"});
+    const RunResult r = game.finish({}, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(ReplayWindow, EscapeEndsAReplayEarlyAndThatIsNoDifference) {

@@ -81,7 +81,7 @@ void push_focus(const WindowHost& host, bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    e.window.windowID = SDL_GetWindowID(host.window());
+    e.window.windowID = SDL_GetWindowID(host.display().window());
     push(e);
 }
 
@@ -355,13 +355,13 @@ std::uint32_t argb(int r, int g, int b) {
 
 TEST_F(WindowHostTest, PictureIsThePaletteColoursAt4To3Letterboxed) {
     // 320 x 200 in a wide window: 800 x 600 in the middle, black bars.
-    SDL_SetWindowSize(host.window(), 1200, 600);
+    SDL_SetWindowSize(host.display().window(), 1200, 600);
     Surface& s = host.surface();
     s.set_mode(ScreenMode::low);
     s.set_palette_rgb(4, 63, 32, 0);
     s.fill_box(0, 0, 319, 199, 4);
     s.plot_pixel(319, 199, 15);
-    WindowHost::Frame frame = host.read_frame();
+    WindowDisplay::Frame frame = host.read_frame();
     ASSERT_EQ(frame.width, 1200);
     ASSERT_EQ(frame.height, 600);
     auto at = [&](int x, int y) { return frame.argb[static_cast<std::size_t>(y * frame.width + x)]; };
@@ -399,32 +399,32 @@ TEST_F(WindowHostTest, OnlyAChangedPictureIsPresented) {
     };
     draw_menu();
     for (int i = 0; i < 3; ++i) host.wait_tick();  // the window's first events are taken
-    const std::uint64_t first = host.presents();
+    const std::uint64_t first = host.display().presents();
     EXPECT_GE(first, 1u);
     for (int i = 0; i < 18; ++i) {
         draw_menu();
         host.wait_tick();
     }
-    EXPECT_EQ(host.presents(), first) << "an unchanged picture was presented again";
+    EXPECT_EQ(host.display().presents(), first) << "an unchanged picture was presented again";
 
     s.set_palette_rgb(4, 0, 63, 0);
     host.wait_tick();
-    EXPECT_EQ(host.presents(), first + 1) << "palette";
+    EXPECT_EQ(host.display().presents(), first + 1) << "palette";
     s.plot_pixel(0, 0, 15);
     host.wait_tick();
-    EXPECT_EQ(host.presents(), first + 2) << "pixel";
+    EXPECT_EQ(host.display().presents(), first + 2) << "pixel";
     host.show_pointer(true);
     host.wait_tick();
-    EXPECT_EQ(host.presents(), first + 3) << "driver pointer";
+    EXPECT_EQ(host.display().presents(), first + 3) << "driver pointer";
     SDL_Event exposed{};
     exposed.type = SDL_WINDOWEVENT;
     exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-    exposed.window.windowID = SDL_GetWindowID(host.window());
+    exposed.window.windowID = SDL_GetWindowID(host.display().window());
     push(exposed);
     host.wait_tick();  // takes the event
     host.wait_tick();
-    EXPECT_EQ(host.presents(), first + 4) << "window uncovered";
-    const WindowHost::Frame frame = host.read_frame();
+    EXPECT_EQ(host.display().presents(), first + 4) << "window uncovered";
+    const WindowDisplay::Frame frame = host.read_frame();
     EXPECT_EQ(frame.argb[static_cast<std::size_t>(frame.height / 2) * static_cast<std::size_t>(frame.width) + 10],
               argb(0, 255, 0));
 }
@@ -439,11 +439,11 @@ void draw_stripes(Surface& s) {
 TEST_F(WindowHostTest, PixelsStayCrispInTheTwoScalingSteps) {
     // 320 x 200 in 1280 x 960: four window pixels a column, exactly; 4.8
     // rows a row, with at most one blended row between two rows.
-    SDL_SetWindowSize(host.window(), 1280, 960);
+    SDL_SetWindowSize(host.display().window(), 1280, 960);
     Surface& s = host.surface();
     s.set_mode(ScreenMode::low);
     draw_stripes(s);
-    const WindowHost::Frame frame = host.read_frame();
+    const WindowDisplay::Frame frame = host.read_frame();
     ASSERT_EQ(frame.width, 1280);
     auto at = [&](int x, int y) { return frame.argb[static_cast<std::size_t>(y * frame.width + x)]; };
     const std::uint32_t white = argb(255, 255, 255), black = argb(0, 0, 0);
@@ -479,13 +479,13 @@ TEST_F(WindowTest, OneNearestPassEqualsTheTwoStepsWhereItIsExact) {
         WindowOptions options;
         options.integer_scaling = c.integer_scaling;
         WindowHost host(options);
-        SDL_SetWindowSize(host.window(), c.width, c.height);
+        SDL_SetWindowSize(host.display().window(), c.width, c.height);
         Surface& s = host.surface();
         s.set_mode(c.mode);
         draw_stripes(s);
         s.set_palette_rgb(2, 63, 0, 20);
         s.fill_box(10, 10, 30, 40, 2);
-        const WindowHost::Frame one = host.read_frame(), two = host.read_frame(true);
+        const WindowDisplay::Frame one = host.read_frame(), two = host.read_frame(true);
         ASSERT_EQ(one.width, c.width);
         EXPECT_EQ(one.argb, two.argb) << c.width << " x " << c.height;
         EXPECT_EQ(std::set<std::uint32_t>(one.argb.begin(), one.argb.end()).size(), 3u);  // black, white, the box
@@ -496,11 +496,11 @@ TEST_F(WindowTest, IntegerScalingGivesWholeMultiplesInBlackBorders) {
     WindowOptions options;
     options.integer_scaling = true;
     WindowHost host(options);
-    SDL_SetWindowSize(host.window(), 1000, 800);
+    SDL_SetWindowSize(host.display().window(), 1000, 800);
     Surface& s = host.surface();
     s.set_mode(ScreenMode::low);
     draw_stripes(s);
-    const WindowHost::Frame frame = host.read_frame();
+    const WindowDisplay::Frame frame = host.read_frame();
     ASSERT_EQ(frame.width, 1000);
     ASSERT_EQ(frame.height, 800);
     auto at = [&](int x, int y) { return frame.argb[static_cast<std::size_t>(y * frame.width + x)]; };
@@ -517,17 +517,17 @@ TEST_F(WindowTest, IntegerScalingGivesWholeMultiplesInBlackBorders) {
 }
 
 TEST_F(WindowHostTest, DriverPointerIsDrawnOverThePictureNotIntoTheSurface) {
-    SDL_SetWindowSize(host.window(), 640, 480);
+    SDL_SetWindowSize(host.display().window(), 640, 480);
     host.surface().set_mode(ScreenMode::high);
     push_motion(100, 50);
     host.frame_boundary();
     const std::uint32_t black = argb(0, 0, 0), white = argb(255, 255, 255);
-    auto at = [](const WindowHost::Frame& f, int x, int y) {
+    auto at = [](const WindowDisplay::Frame& f, int x, int y) {
         return f.argb[static_cast<std::size_t>(y * f.width + x)];
     };
     EXPECT_EQ(at(host.read_frame(), 102, 55), black);
     host.show_pointer(true);
-    const WindowHost::Frame frame = host.read_frame();
+    const WindowDisplay::Frame frame = host.read_frame();
     EXPECT_EQ(at(frame, 102, 55), white);  // inside the arrow
     EXPECT_EQ(at(frame, 100, 50), black);  // its outlined tip
     EXPECT_EQ(at(frame, 120, 55), black);  // beside it
@@ -548,10 +548,10 @@ TEST_F(WindowHostTest, RepeatedKeysRepeatButTheWindowsKeysActOnce) {
     push_key(SDLK_RETURN, KMOD_LALT);
     push_key(SDLK_RETURN, KMOD_LALT, true);
     host.frame_boundary();
-    EXPECT_NE(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(host.display().window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     push_key(SDLK_RETURN, KMOD_LALT);
     host.frame_boundary();
-    EXPECT_EQ(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(host.display().window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_TRUE(take_keys().empty());
 }
 
@@ -664,21 +664,21 @@ TEST_F(WindowTest, CombatMouseIsCapturedReleasedAndTakenBackByAClick) {
 TEST_F(WindowTest, SoundDeviceIsOpenedUnlessSwitchedOffAndItsFailureIsReportedOnce) {
     {
         WindowHost host;
-        EXPECT_TRUE(host.sound_open());
+        EXPECT_TRUE(host.display().sound_open());
     }
     {
         WindowOptions options;
         options.sound = false;
         testing::internal::CaptureStderr();
         WindowHost host(options);
-        EXPECT_FALSE(host.sound_open());
+        EXPECT_FALSE(host.display().sound_open());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
     EnvironmentSetting no_device("SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     {
         WindowHost host;
-        EXPECT_FALSE(host.sound_open());
+        EXPECT_FALSE(host.display().sound_open());
         host.opl_write(0xB0, 0x20);  // silently nothing
         host.frame_boundary();
     }
@@ -745,7 +745,7 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
     s.print_text("FINE", false);
 
     // One window pixel for each hi-res pixel.
-    WindowHost::Frame frame = host.read_frame();
+    WindowDisplay::Frame frame = host.read_frame();
     ASSERT_EQ(frame.width, 1920);
     ASSERT_EQ(frame.height, 1440);
     const auto colours = palette_argb(s);
@@ -765,7 +765,7 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
     png_image_free(&image);
 
     // Smaller: the picture starts again from the surface in blocks of 2.
-    SDL_SetWindowSize(host.window(), 1280, 960);
+    SDL_SetWindowSize(host.display().window(), 1280, 960);
     host.frame_boundary();
     ASSERT_EQ(hires->factor(), 2);
     frame = host.read_frame();
@@ -795,23 +795,23 @@ TEST_F(WindowTest, HiresPresentsWhenEitherPictureChanged) {
     };
     draw(100);
     for (int i = 0; i < 3; ++i) host.frame_boundary();  // the window's first events are taken
-    const std::uint64_t first = host.presents();
+    const std::uint64_t first = host.display().presents();
     const std::vector<std::uint8_t> game(s.pixels(), s.pixels() + 640 * 480);
     for (int i = 0; i < 5; ++i) {
         draw(100);
         host.frame_boundary();
     }
-    EXPECT_EQ(host.presents(), first) << "the same picture was presented again";
+    EXPECT_EQ(host.display().presents(), first) << "the same picture was presented again";
     draw(100.34f);
     ASSERT_TRUE(std::equal(game.begin(), game.end(), s.pixels())) << "the game's pixels changed";
     host.frame_boundary();
-    EXPECT_EQ(host.presents(), first + 1) << "the hi-res picture changed alone";
+    EXPECT_EQ(host.display().presents(), first + 1) << "the hi-res picture changed alone";
     draw(100.34f);
     host.frame_boundary();
-    EXPECT_EQ(host.presents(), first + 1);
+    EXPECT_EQ(host.display().presents(), first + 1);
     s.plot_pixel(600, 400, 9);
     host.frame_boundary();
-    EXPECT_EQ(host.presents(), first + 2) << "a pixel";
+    EXPECT_EQ(host.display().presents(), first + 2) << "a pixel";
 }
 
 TEST_F(WindowHostTest, WithoutHiresTheSurfaceHasNoMirror) { EXPECT_EQ(host.surface().mirror(), nullptr); }

@@ -78,6 +78,10 @@ struct HeadlessOptions {
     std::function<std::string(const RecordedFolder&)> enter_folder = nullptr;
     // Shows the run to a player as it goes; none when null.
     HeadlessView* view = nullptr;
+    // The hi-res picture beside the surface from the start, at these factors
+    // of the 320 x 200 and the 640 x 480 mode (a replay watched with
+    // --hires); a script's own `hires N` takes their place.
+    std::optional<std::pair<int, int>> hires = std::nullopt;
 };
 
 class HeadlessHost;

@@ -1,5 +1,7 @@
 #include "replay_window.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -8,6 +10,9 @@
 #include <thread>
 
 #include "end_signals.h"
+#include "host_window.h"
+#include "window_display.h"
+#include "window_input.h"
 
 namespace vx {
 
@@ -25,19 +30,19 @@ constexpr auto poll_step = std::chrono::milliseconds(10);
 
 class ReplayWindow : public HeadlessView {
 public:
-    explicit ReplayWindow(WindowHost& window) : window_(window) { retitle(); }
+    explicit ReplayWindow(WindowDisplay& display) : display_(display) { retitle(); }
 
     bool boundary(const Surface& surface, const ShownPointer& pointer, std::int64_t clock_micros) override {
         surface_ = &surface;
         pointer_ = pointer.shown ? std::optional<PlanePoint>({pointer.x, pointer.y}) : std::nullopt;
-        window_.show_picture(surface, pointer_);
+        display_.show(surface, pointer_);
         const std::int64_t step = last_micros_ ? clock_micros - *last_micros_ : 0;
         last_micros_ = clock_micros;
         if (step > 0 && step <= longest_step_micros) due_ += std::chrono::microseconds(step / speed_);
         for (;;) {
             if (!take_keys()) return false;
             // Keeps the picture whole when the window is uncovered or resized.
-            if (paused_) window_.show_picture(surface, pointer_);
+            if (paused_) display_.show(surface, pointer_);
             const auto now = Clock::now();
             if (!paused_ && now >= due_) {
                 if (now - due_ > most_behind) due_ = now;
@@ -50,22 +55,25 @@ public:
         program_ = name;
         retitle();
     }
-    void opl_write(int reg, int value) override { window_.opl_write(reg, value); }
+    void opl_write(int reg, int value) override { display_.opl_write(reg, value); }
     void play_samples(double playback_rate, const std::vector<std::uint8_t>& samples) override {
-        window_.play_samples({}, 0, playback_rate, samples);
+        display_.play_samples(samples, playback_rate);
     }
-    void stop_samples() override { window_.stop_samples(); }
+    void stop_samples() override { display_.stop_samples(); }
 
     // The picture that differs stays in view, the title says where, until
     // the player ends it.
     void diverged(const std::string& message) override {
-        window_.pause_sound(true);
-        window_.set_title("VX \u2014 Replay stopped: " + message);
-        window_.keys().clear();
+        display_.pause_sound(true);
+        display_.set_title("VX \u2014 Replay stopped: " + message);
+        // Keys typed before the stop do not end it.
+        SDL_Event event;
+        while (display_.next_event(event)) {}
         for (;;) {
-            window_.take_events();
-            if (window_.close_requested() || window_.keys().pending() || ending_signal()) return;
-            if (surface_) window_.show_picture(*surface_, pointer_);
+            while (display_.next_event(event))
+                if (!event_keys(event).empty()) return;
+            if (display_.close_requested() || ending_signal()) return;
+            if (surface_) display_.show(*surface_, pointer_);
             std::this_thread::sleep_for(poll_step);
         }
     }
@@ -73,27 +81,31 @@ public:
 private:
     // The player's keys since the last look; false when the replay is to end.
     bool take_keys() {
-        window_.take_events();
-        if (window_.close_requested() || ending_signal()) return false;
-        for (std::string key = window_.keys().poll(); !key.empty(); key = window_.keys().poll()) {
-            if (key == "\x1b") return false;
-            if (key == " ") {
-                paused_ = !paused_;
-                window_.pause_sound(paused_);
-                // Time spent paused is not made up for.
-                due_ = Clock::now();
-            } else if (key == "+" || key == "=") {
-                speed_ = std::min(top_speed, speed_ * 2);
-            } else if (key == "-") {
-                speed_ = std::max(1, speed_ / 2);
-            }
-            retitle();
+        SDL_Event event;
+        while (display_.next_event(event))
+            for (const std::string& key : event_keys(event))
+                if (!take_key(key)) return false;
+        return !display_.close_requested() && !ending_signal();
+    }
+    // False when the key ends the replay.
+    bool take_key(const std::string& key) {
+        if (key == "\x1b") return false;
+        if (key == " ") {
+            paused_ = !paused_;
+            display_.pause_sound(paused_);
+            // Time spent paused is not made up for.
+            due_ = Clock::now();
+        } else if (key == "+" || key == "=") {
+            speed_ = std::min(top_speed, speed_ * 2);
+        } else if (key == "-") {
+            speed_ = std::max(1, speed_ / 2);
         }
+        retitle();
         return true;
     }
-    void retitle() { window_.set_title(replay_title(program_, speed_, paused_)); }
+    void retitle() { display_.set_title(replay_title(program_, speed_, paused_)); }
 
-    WindowHost& window_;
+    WindowDisplay& display_;
     std::string program_;
     int speed_ = 1;
     bool paused_ = false;
@@ -119,15 +131,23 @@ std::string replay_title(const std::string& program, int speed, bool paused) {
 int run_replay_window(const WindowOptions& window, std::istream& script, HeadlessOptions headless,
                       const std::string& first_program, const ProgramFactory& factory,
                       std::optional<WindowPlacement>* end) {
-    WindowOptions shown = window;
-    shown.record = nullptr;
-    shown.frame_hashes = nullptr;
-    const std::unique_ptr<WindowHost> host = open_window_host(shown, first_program);
-    if (!host) return 1;
-    ReplayWindow view(*host);
+    std::optional<WindowDisplay> display;
+    try {
+        display.emplace(window);
+    } catch (const std::runtime_error& error) {
+        std::cerr << first_program << ": " << error.what() << '\n';
+        return 1;
+    }
+    ReplayWindow view(*display);
     headless.view = &view;
+    // The hi-res picture is drawn by the run, at the factors of the window
+    // as it opens.
+    if (window.hires) {
+        const HiresFactors factors = display->hires_factors();
+        headless.hires = {factors.low, factors.high};
+    }
     const int status = run_headless(script, std::cout, std::cerr, headless, first_program, factory);
-    if (end) *end = host->placement();
+    if (end) *end = display->placement();
     return status;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host_headless.h"
-#include "host_window.h"
+#include "window_options.h"
 
 namespace vx {
 

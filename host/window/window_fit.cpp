@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host_window.h"
+#include "window_options.h"
 
 namespace vx {
 

@@ -61,6 +61,14 @@ std::vector<std::string> typed_keys(const char* utf8) {
     return keys;
 }
 
+std::vector<std::string> event_keys(const SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) return typed_keys(event.text.text);
+    if (event.type != SDL_KEYDOWN) return {};
+    std::string key = translate_key(event.key.keysym).key;
+    if (key.empty()) return {};
+    return {std::move(key)};
+}
+
 int game_port_count(int axis_value) { return std::clamp(100 + axis_value * 90 / 32767, 10, 190); }
 
 }  // namespace vx

@@ -29,6 +29,10 @@ KeyTranslation translate_key(const SDL_Keysym& key);
 // is printable, the back-quote excepted (it comes as a key).
 std::vector<std::string> typed_keys(const char* utf8);
 
+// The poll_key texts an event gives: a key's (translate_key) or typed
+// text's (typed_keys); none for any other event.
+std::vector<std::string> event_keys(const SDL_Event& event);
+
 // A game-port count of an SDL axis value (-32768..32767): 10..190, 100 at
 // rest.
 int game_port_count(int axis_value);

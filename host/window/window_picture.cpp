@@ -68,4 +68,9 @@ PlanePoint plane_point(const Rect& dest, int x, int y) {
             static_cast<int>((2 * inside_y + 1) * plane_height / (2 * std::int64_t{dest.h}))};
 }
 
+HiresFactors hires_factors(int output_width, int output_height) {
+    const Rect place = picture_layout(output_width, output_height, plane_width, plane_height, false).dest;
+    return {std::max(std::min(place.w / 320, place.h / 200), 1), std::max(std::min(place.w / 640, place.h / 480), 1)};
+}
+
 }  // namespace vx

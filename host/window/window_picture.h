@@ -43,7 +43,17 @@ int default_window_scale(int desktop_width, int desktop_height);
 
 struct PlanePoint {
     int x = 0, y = 0;
+    bool operator==(const PlanePoint&) const = default;
 };
+
+// The factors of the hi-res picture in an output of output_width x
+// output_height pixels: for each mode the largest whole one whose picture
+// fits the picture's 4:3 place, at least 1 (the mirror holds them to the
+// largest it draws).
+struct HiresFactors {
+    int low = 1, high = 1;
+};
+HiresFactors hires_factors(int output_width, int output_height);
 
 // The plane pixel under the centre of output pixel (x, y) for a picture at
 // dest; a point beside the picture is held to its edge. The

@@ -1,0 +1,143 @@
+#pragma once
+// The game's window on the desktop, as the window host and the replay viewer
+// both show their run: the SDL window with its renderer and textures; the
+// picture presented at 4:3 (window_picture.h), with the driver's pointer
+// drawn over it; the title; the window's own events (closing, uncovering,
+// resizing, full screen, screenshots, an audio device that goes away); and
+// the audio device that plays the mixer's sound.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+#include "surface.h"
+#include "window_options.h"
+#include "window_picture.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace vx {
+
+class AudioMixer;
+
+class WindowDisplay {
+public:
+    // Starts SDL's video, opens the window at the options' size and place,
+    // and the audio device unless options.sound is off. Throws
+    // std::runtime_error when there is no display; without an audio device
+    // the display stays silent and says so once on standard error.
+    explicit WindowDisplay(const WindowOptions& options);
+    ~WindowDisplay();
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    // --- the picture
+    // Presents the surface's picture (the hi-res one where a mirror draws
+    // it), with the driver's pointer where one is given, when it differs
+    // from the picture last presented or the window asked for it again.
+    void show(const Surface& surface, std::optional<PlanePoint> pointer);
+    // Whether the window asked for its picture again (uncovered, resized,
+    // switched to or from full screen) since the last present.
+    bool needs_present() const { return needs_present_; }
+    // The factors of the hi-res picture that fit the window now.
+    HiresFactors hires_factors() const;
+
+    // The window's picture as it is presented, read back from the renderer
+    // (for checks): window pixels, 0xAARRGGBB, row by row. With two_steps,
+    // drawn through the intermediate target even where one nearest step is
+    // exact, to compare the two ways.
+    struct Frame {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    Frame read_frame(const Surface& surface, std::optional<PlanePoint> pointer, bool two_steps = false);
+    // A window point (in window coordinates) on the plane, for the picture
+    // of this surface's mode.
+    PlanePoint window_to_plane(const Surface& surface, int x, int y) const;
+    // Pictures presented so far (for checks).
+    std::uint64_t presents() const { return presents_; }
+
+    // --- the window
+    SDL_Window* window() const { return window_; }
+    void set_title(const std::string& title);
+    // The window's state now.
+    WindowPlacement placement() const;
+
+    // --- events
+    // The next event, waiting up to wait_ms milliseconds for one (0: only
+    // one already there); false when none came. The display has taken its
+    // own part first: the close button, a picture to draw again, Alt+Enter,
+    // F12 (the picture last presented into the screenshot folder), an audio
+    // device removed.
+    bool next_event(SDL_Event& event, int wait_ms = 0);
+    // Whether the window's close button was pressed.
+    bool close_requested() const { return close_requested_; }
+
+    // --- sound
+    // Whether an audio device plays the sound.
+    bool sound_open() const { return audio_device_ != 0; }
+    void opl_write(int reg, int value);
+    void play_samples(std::vector<std::uint8_t> samples, double playback_rate);
+    void stop_samples();
+    void pause_sound(bool paused);
+    // Closes the audio device for good, and its thread with it.
+    void close_sound();
+
+private:
+    void release();
+    void open_audio();
+    void report_no_sound(const std::string& why);
+
+    bool picture_changed(const Surface& surface, std::optional<PlanePoint> pointer) const;
+    void present(const Surface& surface, std::optional<PlanePoint> pointer);
+    void draw_frame(const Surface& surface, std::optional<PlanePoint> pointer, bool two_steps = false);
+    // The picture's place in the renderer's output.
+    PictureLayout layout(const Surface& surface) const;
+    void toggle_fullscreen();
+    void write_screenshot() const;
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    // One streaming texture per mode size, and the target of the
+    // nearest-neighbour step (recreated when its size changes).
+    SDL_Texture* texture_low_ = nullptr;
+    SDL_Texture* texture_high_ = nullptr;
+    SDL_Texture* prescaled_ = nullptr;
+    // The texture of the hi-res picture, made for its size.
+    SDL_Texture* texture_hires_ = nullptr;
+    int texture_hires_width_ = 0, texture_hires_height_ = 0;
+    int prescaled_width_ = 0, prescaled_height_ = 0;
+
+    unsigned audio_device_ = 0;
+    bool no_sound_reported_ = false;
+    std::unique_ptr<AudioMixer> mixer_;
+
+    // The picture last presented: the surface's change count, size, pixels
+    // and palette, the hi-res picture that mirrored it, and the driver's
+    // pointer over it.
+    struct Presented {
+        std::uint64_t changes = 0;
+        ScreenMode mode = ScreenMode::high;
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        int fine_width = 0, fine_height = 0;
+        std::vector<std::uint8_t> fine_pixels;
+        std::array<Rgb6, 256> palette{};
+        std::optional<PlanePoint> pointer;
+        // What the player sees of it: the hi-res picture where there was one.
+        IndexedPicture shown() const;
+    };
+    Presented presented_;
+    bool needs_present_ = true;
+    std::uint64_t presents_ = 0;
+    bool close_requested_ = false;
+};
+
+}  // namespace vx
