@@ -36,6 +36,8 @@ struct Side {
     Measure measure = Measure::cpu;
     double fixed = 0;
     const char* counter = "value";
+    // A benchmark whose value (the same measure) is taken off, for a gain.
+    const char* minus = nullptr;
 };
 
 struct Figure {
@@ -57,6 +59,7 @@ struct Figure {
 };
 
 constexpr Side bench(const char* name, Measure measure = Measure::cpu) { return {name, measure, 0}; }
+constexpr Side gain(const char* slower, const char* faster) { return {slower, Measure::cpu, 0, "value", faster}; }
 constexpr Side fixed(double value) { return {nullptr, Measure::cpu, value}; }
 constexpr Side counter(const char* name, const char* counter_name = "value") {
     return {name, Measure::counter, 0, counter_name};
@@ -112,6 +115,10 @@ const Figure figures[] = {
      "SDL software renderer, 8-bit", 1.0, "pixels"},
     {"draw_line, the game's lines, per line", bench("lines_draw_line_game"), bench("lines_bresenham_game"),
      "plain integer Bresenham", 1.0, "lines"},
+    {"the worst-case frame's lines, at the limit", bench("frame_lines_draw_line"), bench("frame_lines_plain_loop"),
+     "a plain loop, the same pixels", 1.0},
+    {"  what the line paths save, of that frame", gain("frame_lines_plain_loop", "frame_lines_draw_line"),
+     bench("combat_frame_worst_case_fight_at_limit"), "the frame at the limit", 0},
     {"fill_box", bench("boxes_fill_box"), bench("boxes_memset"), "memset of the same spans", 1.1},
     {"fill_box", bench("boxes_fill_box"), bench("boxes_sdl_fill_rect"), "SDL_FillRect", 1.1},
     {"FM at 48000 Hz, nine channels, per s of audio", bench("fm_mixer_nine_channels"), fixed(1.0),
@@ -217,10 +224,9 @@ std::string with_unit(double value, const std::string& unit) {
     return text;
 }
 
-// The value of one side, or NaN when its benchmark did not run.
-double side_value(const SummaryReporter& reporter, const Side& side, const char* per) {
-    if (!side.benchmark) return side.fixed;
-    const auto found = reporter.values.find(side.benchmark);
+// One benchmark's value as the side reads it, NaN when it did not run.
+double benchmark_value(const SummaryReporter& reporter, const char* benchmark, const Side& side, const char* per) {
+    const auto found = reporter.values.find(benchmark);
     if (found == reporter.values.end()) return std::numeric_limits<double>::quiet_NaN();
     const SummaryReporter::Value& v = found->second;
     double value = std::numeric_limits<double>::quiet_NaN();
@@ -235,12 +241,22 @@ double side_value(const SummaryReporter& reporter, const Side& side, const char*
     return value;
 }
 
+// The value of one side, or NaN when its benchmark did not run.
+double side_value(const SummaryReporter& reporter, const Side& side, const char* per) {
+    if (!side.benchmark) return side.fixed;
+    const double value = benchmark_value(reporter, side.benchmark, side, per);
+    return side.minus ? value - benchmark_value(reporter, side.minus, side, per) : value;
+}
+
 // Why a side has no value: its benchmark's error, or empty when it was not
 // run at all (filtered out).
 std::string side_error(const SummaryReporter& reporter, const Side& side) {
-    if (!side.benchmark) return {};
-    const auto found = reporter.errors.find(side.benchmark);
-    return found == reporter.errors.end() ? std::string() : found->second;
+    for (const char* benchmark : {side.benchmark, side.minus}) {
+        if (!benchmark) continue;
+        const auto found = reporter.errors.find(benchmark);
+        if (found != reporter.errors.end()) return found->second;
+    }
+    return {};
 }
 
 void print_summary(const SummaryReporter& reporter) {
