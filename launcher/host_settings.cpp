@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,16 +30,6 @@ struct Key {
     std::function<std::string(HostSettings&, const std::string&)> apply;
 };
 
-std::string whole(const std::string& v, int lo, int hi, int& into) {
-    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
-    int n = 0;
-    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (error != std::errc() || end != v.data() + v.size() || n < lo || n > hi)
-        return "not a whole number from " + range;
-    into = n;
-    return {};
-}
-
 WindowPlacement& placement(HostSettings& s) {
     if (!s.placement) s.placement.emplace();
     return *s.placement;
@@ -51,7 +40,7 @@ std::string place(const std::string& v, std::optional<int>& into) {
     into.reset();
     if (v.empty()) return {};
     int n = 0;
-    std::string error = whole(v, -32768, 32767, n);
+    std::string error = whole_number(v, -32768, 32767, n);
     if (error.empty()) into = n;
     return error;
 }
@@ -60,7 +49,7 @@ std::string place(const std::string& v, std::optional<int>& into) {
 std::string size(const std::string& v, int& into) {
     into = 0;
     if (v.empty()) return {};
-    return whole(v, 1, 32767, into);
+    return whole_number(v, 1, 32767, into);
 }
 
 // The keys of the file: every window setting, then the window's state as

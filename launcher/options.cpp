@@ -5,6 +5,8 @@
 #include <sstream>
 #include <type_traits>
 
+#include "rounding.h"
+
 namespace vx {
 
 namespace {
@@ -28,18 +30,29 @@ std::string range_number(double v) {
 
 bool whole_setting(const WindowSetting& s) { return !std::holds_alternative<float WindowOptions::*>(s.member); }
 
+}  // namespace
+
+std::string whole_number(const std::string& text, int lo, int hi, int& into) {
+    int n = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < lo || n > hi)
+        return "not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    into = n;
+    return {};
+}
+
+namespace {
+
 // The value of a number setting, or why it is not one: the error without the
 // setting's name and the value.
 std::string number_value(const WindowSetting& s, const std::string& v, double& into) {
-    const std::string range = " from " + range_number(s.lo) + " to " + range_number(s.hi);
     if (whole_setting(s)) {
         int n = 0;
-        auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-        if (error != std::errc() || end != v.data() + v.size() || n < s.lo || n > s.hi)
-            return "not a whole number" + range;
-        into = n;
-        return {};
+        std::string error = whole_number(v, round_even(s.lo), round_even(s.hi), n);
+        if (error.empty()) into = n;
+        return error;
     }
+    const std::string range = " from " + range_number(s.lo) + " to " + range_number(s.hi);
     float f = 0;
     auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), f);
     if (error != std::errc() || end != v.data() + v.size() || !(f >= s.lo && f <= s.hi)) return "not a factor" + range;

@@ -59,6 +59,10 @@ struct WindowSetting {
     const char* key_help = nullptr;
 };
 
+// Why `text` is not a whole number from lo to hi, empty when it is one
+// (which then goes into `into`): one check for the command line and the file.
+std::string whole_number(const std::string& text, int lo, int hi, int& into);
+
 // Every window setting, in the order of the help and the file.
 const std::vector<WindowSetting>& window_settings();
 
