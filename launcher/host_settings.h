@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "window_options.h"
 #include "options.h"
+#include "window_options.h"
 
 namespace vx {
 
