@@ -19,10 +19,6 @@ constexpr float field_left = 136;
 constexpr float field_right = 184;  // one cell past the field
 constexpr float cursor_top = 96;
 
-bool is_file_name_character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
-
 char upper_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
@@ -49,20 +45,26 @@ void CommandCenterProgram::callsign_entry() {
         const std::string key = poll_key();
         if (key.empty()) continue;
 
-        // The cursor is erased by putting back what it covered, so a
-        // character it rested on after Backspace stays in its cell, and
-        // Enter judges the field as it will be read. A key that is not
-        // taken leaves the cursor to be drawn again by the next step.
-        screen.paste_block(cursor_x, cursor_top, cursor_background);
-        if (!accepted_key(key)) continue;
+        // Every key sounds. The cursor is erased by putting back what it
+        // covered, so a character it rested on after Backspace stays in its
+        // cell, and Enter judges the field as it will be read. A key that
+        // is not taken leaves the cursor to be drawn again by the next step.
         if (settings.sound > 0) fm.play_fm_effect(7);
-        if (key[0] == enter) break;
-        if (key[0] == backspace) {
+        screen.paste_block(cursor_x, cursor_top, cursor_background);
+        if (key == std::string(1, enter)) {
+            if (field_names_pilot()) break;
+            continue;
+        }
+        if (key == std::string(1, backspace)) {
             cursor_x = std::max(field_left, cursor_x - 8);
-        } else {
+        } else if (key.size() == 1 && callsign_character(key[0])) {
             screen.set_text_cursor(field_row, round_even(cursor_x / 8) + 1);
             screen.print_text(std::string(1, upper_case(key[0])), true);
             cursor_x = std::min(field_right, cursor_x + 8);
+        } else {
+            // An extended key, or a character no callsign may hold: the
+            // field always names the pilot's files.
+            continue;
         }
         cursor_background = screen.copy_block(cursor_x, cursor_top, cursor_x + 8, cursor_top + 8);
     }
@@ -82,17 +84,9 @@ void CommandCenterProgram::animate_cursor() {
     }
 }
 
-bool CommandCenterProgram::accepted_key(const std::string& key) const {
-    if (key.size() != 1) return false;  // no key, or an extended key
-    const char c = key[0];
-    if (c == backspace) return true;
-    if (c == enter) {
-        const std::string field = entry_field();
-        const bool blank = field.find_first_not_of(' ') == std::string::npos;
-        return !blank && callsign_fault(field).empty();
-    }
-    return is_file_name_character(c);
-}
+// A blank field, or one that cannot name files (a device name, ".."), is
+// not taken: Enter then leaves the entry open.
+bool CommandCenterProgram::field_names_pilot() const { return callsign_fault(entry_field()).empty(); }
 
 std::string CommandCenterProgram::entry_field() const {
     std::string field;

@@ -58,10 +58,9 @@ public:
     void callsign_entry();
     // Moves each cursor line's colour one step and draws the cursor.
     void animate_cursor();
-    // Keys the entry takes: letters, digits and the hyphen (characters every
-    // common file system accepts in a name), Backspace, and Enter when the
-    // field holds a callsign that can name pilot files.
-    bool accepted_key(const std::string& key) const;
+    // Whether the entry field holds a callsign that can name pilot files,
+    // which Enter then takes.
+    bool field_names_pilot() const;
     // The six text cells of the entry field.
     std::string entry_field() const;
 

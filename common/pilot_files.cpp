@@ -47,11 +47,16 @@ std::string pilot_file_stem(const std::string& callsign) {
     return stem;
 }
 
+bool callsign_character(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 32 && u < 127 && c != '/' && c != '\\' && c != ':';
+}
+
 std::string callsign_fault(const std::string& callsign) {
     for (const char c : callsign) {
-        const auto u = static_cast<unsigned char>(c);
+        if (callsign_character(c)) continue;
         if (c == '/' || c == '\\' || c == ':') return "it holds a path separator";
-        if (u < 32 || u >= 127) return "it holds a byte that is not a printable ASCII character";
+        return "it holds a byte that is not a printable ASCII character";
     }
     if (callsign.find("..") != std::string::npos) return "it holds \"..\"";
 

@@ -26,6 +26,10 @@ std::string accuracy_file(const std::string& callsign);  // stem + ".AVE"
 // Callsigns are entered with at most this many characters.
 inline constexpr std::size_t max_callsign_length = 6;
 
+// Whether a callsign may hold the character: printable ASCII (a blank
+// included), but not a path separator (/, \ or :).
+bool callsign_character(char c);
+
 // Why a callsign cannot name pilot files, or empty text when it can: it
 // holds a path separator (/, \ or :), "..", or a byte that is not a
 // printable ASCII character (a control character, a byte of UTF-8), it is

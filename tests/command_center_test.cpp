@@ -179,18 +179,24 @@ TEST_F(CommandCenterTest, CallsignEntryKeys) {
     const struct {
         const char* keys;
         const char* callsign;
-        int clicks;  // keys taken, each with effect 7
-    } cases[] = {
-        {"ABCDEFG\r", "ABCDEF", 8},  // the seventh is shown past the field
-        {"A\bB\r", "B     ", 4},  // B overwrites the A cell
-        {"AB\b\r", "AB    ", 4},  // Backspace only moves the cursor
-        {"A\b\r", "A     ", 3},  // Enter with the cursor resting on the only letter
-        {"\b\bQ\r", "Q     ", 4},  // not before the first cell
-        {"\rA\r", "A     ", 2},  // Enter on an empty field is ignored
-        {"a.b/c* z\r", "ABCZ  ", 5},  // only letters, digits and hyphen
-        {"x-9\r", "X-9   ", 4},      {"CON\rX\r", "CONX  ", 5},  // a device name is not taken
-        {"CONX\b\r", "CONX  ", 6},  // ... but judged without the cursor over the X
-    };
+        int clicks;  // every key, with effect 7
+    } cases[] =
+        {
+            {"ABCDEFG\r", "ABCDEF", 8},  // the seventh is shown past the field
+            {"A\bB\r", "B     ", 4},  // B overwrites the A cell
+            {"AB\b\r", "AB    ", 4},  // Backspace only moves the cursor
+            {"A\b\r", "A     ", 3},  // Enter with the cursor resting on the only letter
+            {"\b\bQ\r", "Q     ", 4},  // not before the first cell
+            {"\rA\r", "A     ", 3},  // Enter on an empty field is not taken
+            {"A B\r", "A B   ", 4},  // a blank is a character of the callsign
+            {"a.b/c*\r", "A.BC* ", 7},  // a path separator sounds and is dropped
+            {"\\:\x1b\tQ\r", "Q     ", 6},  // so are control characters
+            {"#$%&'(\r", "#$%&'(", 7},     {")+,;=?\r", ")+,;=?", 7}, {"@[]^_`\r", "@[]^_`", 7},
+            {"{|}~<>\r", "{|}~<>", 7},     {"!\"\r", "!\"    ", 3},   {"x-9\r", "X-9   ", 4},
+            {"CON\rX\r", "CONX  ", 6},  // a device name is not taken
+            {"..\r\bX\r", ".X    ", 6},  // nor ".."
+            {"CONX\b\r", "CONX  ", 6},  // ... but judged without the cursor over the X
+        };
     for (const auto& c : cases) {
         folder.write("PILOT.DAT", "NONE\r\n");
         start();
@@ -202,12 +208,13 @@ TEST_F(CommandCenterTest, CallsignEntryKeys) {
     }
 }
 
-TEST_F(CommandCenterTest, ExtendedKeysAreIgnored) {
+TEST_F(CommandCenterTest, ExtendedKeysSoundAndFillNoCell) {
     start();
     host->keys().push(extended_key(72));
     type("Z\r");
     cc->callsign_entry();
     EXPECT_EQ(cc->callsign, "Z     ");
+    EXPECT_EQ(fm_count(7), 3);
 }
 
 TEST_F(CommandCenterTest, CallsignEntryWithoutSoundIsSilent) {

@@ -239,6 +239,9 @@ TEST_F(HeadlessRunner, MouseButtonsAndClick) {
     RunResult r = run_probe("mouse 639 199\nbuttons 3\nrun 1\nworld\n");
     EXPECT_EQ(value_of(r.out, "mouse"), "639 199 3");
     EXPECT_EQ(value_of(r.out, "clicks"), "0");  // two buttons held are not a click
+    // Beyond the driver's range, the reading is held to it (320 x 200: y up to 199).
+    for (const auto& [given, read] : {std::pair{"1000 -10", "639 0 0"}, std::pair{"-5 500", "0 199 0"}})
+        EXPECT_EQ(value_of(run_probe(std::string("mouse ") + given + "\nrun 1\nworld\n").out, "mouse"), read) << given;
 
     // A click holds button 1 for exactly one boundary and then releases it.
     r = run_probe("click 120 40\nworld\nrun 3\nworld\n");

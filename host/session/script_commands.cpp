@@ -94,7 +94,7 @@ const std::vector<ScriptCommand>& HeadlessHost::script_commands() {
              return false;
          }},
         {"mouse",
-         {{"X Y", "the pointer in driver coordinates, whatever the mode"}},
+         {{"X Y", "the pointer in driver coordinates, whatever the mode; read held to the mode's range"}},
          2,
          2,
          ScriptSetup::never,

@@ -1,5 +1,6 @@
 #include "session_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <utility>
@@ -42,7 +43,9 @@ MouseReading SessionHost::mouse() {
     const InputState now = input();
     if (now.pointer_on_plane)
         return plane_pointer_reading(now.pointer_x, now.pointer_y, now.buttons, surface_, pointer_reading_now());
-    return {now.pointer_x, now.pointer_y, now.buttons};
+    // Driver coordinates given as they are (the runner's `mouse`) are held
+    // to the driver's range in the mode now, as a real driver holds them.
+    return {std::clamp(now.pointer_x, 0, 639), std::clamp(now.pointer_y, 0, surface_.height() - 1), now.buttons};
 }
 
 // The same reading in either mode and in either backend: the middle of the
