@@ -47,9 +47,24 @@ bool named_file(int fd, const char* name) {
            open_file.st_ino == named.st_ino;
 }
 
+// The folder whose lock this process holds, and how many FolderLocks hold it.
+struct HeldLock {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int holders = 0;
+};
+HeldLock held;
+
 }  // namespace
 
 FolderLock::FolderLock() {
+    struct stat here {};
+    const bool known = ::stat(".", &here) == 0;
+    if (known && held.holders > 0 && held.device == here.st_dev && held.inode == here.st_ino) {
+        nested_ = true;
+        ++held.holders;
+        return;
+    }
     for (int attempt = 1;; ++attempt) {
         // Read-only is enough for the lock, and the file's content never
         // matters.
@@ -91,9 +106,18 @@ FolderLock::FolderLock() {
         }
     }
     remove_leftover_temporaries();
+    if (known) {
+        held = {here.st_dev, here.st_ino, 1};
+        counted_ = true;
+    }
 }
 
 FolderLock::~FolderLock() {
+    if (nested_) {
+        --held.holders;
+        return;
+    }
+    if (counted_) held.holders = 0;
     if (folder_fd_ >= 0) ::close(folder_fd_);
     if (fd_ >= 0) ::close(fd_);
 }

@@ -14,7 +14,9 @@ public:
     // Takes the locks, creating the lock file when it is missing, and then
     // removes what rewrites cut off by a crash left. Fatal when another copy
     // of the game holds either lock. On a read-only disk, where no file can
-    // change, there is no lock.
+    // change, there is no lock. A lock this process holds on the current
+    // folder already is held once more, with no second file lock (the window
+    // takes the lock before it opens, the dispatcher again as it runs).
     FolderLock();
     ~FolderLock();  // lets the locks go
     FolderLock(const FolderLock&) = delete;
@@ -23,6 +25,9 @@ public:
 private:
     int fd_ = -1;
     int folder_fd_ = -1;
+    // Held again inside another FolderLock; or the one that counts its holders.
+    bool nested_ = false;
+    bool counted_ = false;
 };
 
 }  // namespace vx

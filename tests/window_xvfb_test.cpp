@@ -588,7 +588,8 @@ std::string window_named(const XServer& x, const std::string& name) {
 
 // A fatal error is shown in the system's message box and on standard error,
 // and the game ends with status 1: a damaged file or another copy of the
-// game running in the same folder, the box answered; and a signal while the
+// game running in the same folder (with no window of its own), the box
+// answered; and a signal while the
 // box is up (the box goes with the game).
 TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
     if (xvfb_tools_missing() || !installed("/usr/bin/xwininfo")) GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
@@ -615,6 +616,11 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
         std::string box;
         const bool shown = wait_until([&] { return !(box = window_named(x, "VX cannot go on")).empty(); });
         EXPECT_TRUE(shown) << "no message box";
+        // The folder is locked before a window opens: another copy's message
+        // stands alone.
+        if (c.other_copy) {
+            EXPECT_EQ(window_named(x, "VX"), "") << "the second copy opened a window";
+        }
         if (c.answered && shown) {
             x.xdotool({"windowfocus", "--sync", box});
             x.xdotool({"key", "--window", box, "Return"});
@@ -633,13 +639,26 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
 
 // Without a box helper (no zenity, a server with no fonts but its built-in
 // one) the message is drawn in the game's window, which waits: for a key,
-// or for a signal to end it.
+// or for a signal to end it. Another copy in the folder opens a window for
+// its message alone.
 TEST(WindowUnderXvfb, AFatalErrorWithoutABoxIsShownInTheGameWindowUntilAKeyOrASignal) {
     if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    for (const bool by_key : {true, false}) {
-        SCOPED_TRACE(by_key ? "key" : "SIGTERM");
+    const struct {
+        bool by_key, other_copy;
+        const char* named;
+    } cases[] = {{true, false, "File not found: VX.CFG"},
+                 {false, false, "File not found: VX.CFG"},
+                 {true, true, "The game is already running in this folder"}};
+    for (const auto& [by_key, other_copy, named] : cases) {
+        SCOPED_TRACE(std::string(by_key ? "key, " : "SIGTERM, ") + named);
         GameFolder folder;
-        folder.remove("VX.CFG");
+        std::optional<ChildProcess> first;
+        if (other_copy) {
+            first.emplace("VT_M", std::vector<std::string>{"--headless", "--script", "-"});
+            ASSERT_EQ(first->read_line(), "started VT_M");
+        } else {
+            folder.remove("VX.CFG");
+        }
         XServer x(1024, 768, {"-fp", "built-ins"});
         ASSERT_TRUE(x.started());
         std::vector<std::string> environment = game_environment(x);
@@ -668,7 +687,10 @@ TEST(WindowUnderXvfb, AFatalErrorWithoutABoxIsShownInTheGameWindowUntilAKeyOrASi
         // Ended by the key or the signal, not by the wait's end.
         const RunResult end = game.finish({}, test::wait_deadline);
         EXPECT_EQ(end.status, 1);
-        EXPECT_NE(end.err.find("File not found: VX.CFG"), std::string::npos) << end.err;
+        EXPECT_NE(end.err.find(named), std::string::npos) << end.err;
+        if (first) {
+            EXPECT_EQ(first->finish("quit\n").status, 0);
+        }
     }
 }
 

@@ -11,7 +11,9 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "control.h"
 #include "fatal_screen.h"
+#include "folder_lock.h"
 #include "rounding.h"
 #include "session_record.h"
 #include "window_input.h"
@@ -48,6 +50,51 @@ void end_on_signals_while_fatal() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// Without a system box (no helper program, no fonts on the X server) the
+// message is drawn in the window, on `surface`, until a key, a click or the
+// window's close button.
+void show_fatal_on_display(WindowDisplay& display, Surface& surface, const std::string& message) {
+    draw_fatal_screen(surface, message);
+    SDL_ShowCursor(SDL_ENABLE);
+    display.show(surface, std::nullopt);
+    // Only input that comes after the message is shown ends it.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_CONTROLLERDEVICEREMAPPED);
+    for (;;) {
+        SDL_Event event;
+        if (!display.next_event(event, 100)) continue;
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_JOYBUTTONDOWN: return;
+        default: break;
+        }
+        display.show(surface, std::nullopt);
+    }
+}
+
+// A fatal error before the game's window is open (another copy holds the
+// folder): on standard error and in the system's box, or else in a window
+// that shows only the message. Returns the exit status, 1.
+int show_fatal_without_game(const WindowOptions& options, const std::string& first_program,
+                            const std::string& message) {
+    std::cerr << message << '\n' << std::flush;
+    end_on_signals_while_fatal();
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), nullptr) == 0) return 1;
+    WindowOptions silent = options;
+    silent.sound = false;
+    try {
+        WindowDisplay display(silent);
+        Surface surface;
+        show_fatal_on_display(display, surface, message);
+    } catch (const std::runtime_error& error) {
+        std::cerr << first_program << ": " << error.what() << '\n';
+    }
+    return 1;
 }
 
 }  // namespace
@@ -405,30 +452,9 @@ void WindowHost::show_fatal(const std::string& message) {
     show_fatal_in_window(message);
 }
 
-// Without a system box (no helper program, no fonts on the X server) the
-// message is drawn in the game's own window, until a key, a click or the
-// window's close button.
 void WindowHost::show_fatal_in_window(const std::string& message) {
-    draw_fatal_screen(surface_, message);
     pointer_shown_ = false;
-    SDL_ShowCursor(SDL_ENABLE);
-    display_.show(surface_, std::nullopt);
-    // Only input that comes after the message is shown ends it.
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_CONTROLLERDEVICEREMAPPED);
-    for (;;) {
-        SDL_Event event;
-        if (!display_.next_event(event, 100)) continue;
-        switch (event.type) {
-        case SDL_QUIT:
-        case SDL_KEYDOWN:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_JOYBUTTONDOWN: return;
-        default: break;
-        }
-        display_.show(surface_, std::nullopt);
-    }
+    show_fatal_on_display(display_, surface_, message);
 }
 
 // What the programs read of the input until the next boundary: the pointer
@@ -456,6 +482,14 @@ std::unique_ptr<WindowHost> open_window_host(const WindowOptions& options, const
 
 int run_window(const WindowOptions& options, const std::string& first_program, const ProgramFactory& factory,
                std::optional<WindowPlacement>* end) {
+    // The folder is locked before any window opens, so that a second copy
+    // of the game shows nothing but its message.
+    std::optional<FolderLock> lock;
+    try {
+        lock.emplace();
+    } catch (const FatalError& error) {
+        return show_fatal_without_game(options, first_program, error.what());
+    }
     const std::unique_ptr<WindowHost> host = open_window_host(options, first_program);
     if (!host) return 1;
     const int status = run_system(*host, first_program, factory);
