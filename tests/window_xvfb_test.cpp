@@ -439,6 +439,78 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
     run({"--window-scale", "1"}, [&](const GameWindow& window) { EXPECT_EQ(window.size(), std::make_pair(640, 480)); });
 }
 
+// The window's place on the server: the client area's top-left corner.
+std::pair<int, int> client_origin(const XServer& x, const std::string& id) {
+    std::istringstream info(x.run("/usr/bin/xwininfo", {"-id", id}));
+    int left = -1, top = -1;
+    for (std::string line; std::getline(info, line);) {
+        if (line.find("Absolute upper-left X:") != std::string::npos) left = std::stoi(line.substr(line.find(':') + 1));
+        if (line.find("Absolute upper-left Y:") != std::string::npos) top = std::stoi(line.substr(line.find(':') + 1));
+    }
+    return {left, top};
+}
+
+// Five starts in a row open the window where the last one ended, under a
+// window manager that frames it and under none; a saved size and place that
+// no screen shows open on the screen.
+TEST(WindowUnderXvfb, TheWindowOpensWhereTheLastStartLeftIt) {
+    if (xvfb_tools_missing() || !installed("/usr/bin/openbox") || !installed("/usr/bin/xprop") ||
+        !installed("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "Xvfb, xdotool, openbox, xprop or xwininfo is not installed";
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "openbox" : "no window manager");
+        GameFolder folder;
+        XServer x(1280, 1024);
+        ASSERT_TRUE(x.started());
+        std::optional<ChildProcess> window_manager;
+        if (framed) {
+            window_manager.emplace("/usr/bin/openbox", std::vector<std::string>{},
+                                   std::vector<std::string>{"DISPLAY=" + x.display()});
+            // A window mapped while the manager takes the screen over can be
+            // lost between the two: the game starts once it runs.
+            ASSERT_TRUE(wait_until([&] {
+                return x.run("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                       std::string::npos;
+            })) << "openbox did not start";
+        }
+        // Framed: once openbox has put its frame around the window.
+        const auto settled = [&](const std::string& id) {
+            return !framed ||
+                   x.run("/usr/bin/xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).find(" = ") != std::string::npos;
+        };
+        // A start until `done` holds for the window; its client area's origin.
+        const auto start = [&](const std::function<bool(std::pair<int, int>, std::pair<int, int>)>& done) {
+            ChildProcess game("VT_M", {}, game_environment(x));
+            GameWindow window(x);
+            std::pair<int, int> origin{-1, -1}, size{0, 0};
+            const bool seen = window.found() && wait_until([&] {
+                                  if (!settled(window.id())) return false;
+                                  origin = client_origin(x, window.id());
+                                  size = window.size();
+                                  return done(origin, size);
+                              });
+            game.signal(SIGTERM);  // a quit event: the game ends and saves its place
+            const RunResult end = game.finish();
+            EXPECT_EQ(end.status, 0) << end.err;
+            return seen ? origin : std::pair{-1, -1};
+        };
+        std::vector<std::pair<int, int>> origins;
+        for (int n = 0; n < 5; ++n) origins.push_back(start([](auto, auto) { return true; }));
+        ASSERT_GE(origins.front().first, 0) << "no window";
+        for (const auto& origin : origins)
+            EXPECT_EQ(origin, origins.front()) << "start " << &origin - origins.data() + 1 << " moved the window";
+
+        const std::filesystem::path settings = std::filesystem::path(x.config_home()) / "vx" / "vx.ini";
+        std::ofstream(settings) << "window-width = 32767\nwindow-height = 32767\nwindow-x = 9000\nwindow-y = -9000\n";
+        const auto on_screen = [](std::pair<int, int> origin, std::pair<int, int> size) {
+            return origin.first >= 0 && origin.second >= 0 && origin.first + size.first <= 1280 &&
+                   origin.second + size.second <= 1024;
+        };
+        EXPECT_NE(start(on_screen), std::pair(-1, -1)) << "the window does not show whole";
+        if (window_manager) window_manager->signal(SIGTERM);
+    }
+}
+
 // Under a window manager, Alt+Tab away from combat and back leaves the mouse
 // captured: moving it steers at once, without a click to take it back. The
 // session's recording shows where the virtual pointer went.

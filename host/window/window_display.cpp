@@ -183,6 +183,8 @@ WindowDisplay::WindowDisplay(const WindowOptions& options) : options_(options) {
     keep_graphics_drivers_loaded();
 #endif
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    displays_ = displays;
+    fit_frame();
     set_window_icon(window_);
     texture_low_ = streaming_texture(renderer_, 320, 200);
     texture_high_ = streaming_texture(renderer_, 640, 480);
@@ -349,15 +351,40 @@ void WindowDisplay::set_title(const std::string& title) {
     if (utf8) std::setlocale(LC_CTYPE, previous.c_str());
 }
 
+// The size is the client area's, the place the frame's: a window manager
+// puts a new window's frame where it is asked to.
 WindowPlacement WindowDisplay::placement() const {
     WindowPlacement p;
     p.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_GetWindowSize(window_, &p.width, &p.height);
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    p.x = x;
-    p.y = y;
+    const FrameBorders borders = frame_borders();
+    p.x = x - borders.left;
+    p.y = y - borders.top;
     return p;
+}
+
+FrameBorders WindowDisplay::frame_borders() const {
+    FrameBorders b;
+    if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+    return b;
+}
+
+// Once a window manager has framed the window (as it opens, or at a window
+// event soon after), the frame too is held to the display: shrunk to fit
+// and moved until it shows whole. It is done once.
+void WindowDisplay::fit_frame() {
+    if (frame_fitted_ || options_.fullscreen) return;
+    const FrameBorders borders = frame_borders();
+    if (borders.left == 0 && borders.top == 0 && borders.right == 0 && borders.bottom == 0) return;
+    frame_fitted_ = true;
+    const WindowPlacement now = placement();
+    const WindowStart fitted = fit_window(now, displays_, borders);
+    if (fitted.width != now.width || fitted.height != now.height)
+        SDL_SetWindowSize(window_, fitted.width, fitted.height);
+    if (fitted.x && fitted.y && (*fitted.x != *now.x || *fitted.y != *now.y))
+        SDL_SetWindowPosition(window_, *fitted.x + borders.left, *fitted.y + borders.top);
 }
 
 void WindowDisplay::toggle_fullscreen() {
@@ -394,7 +421,10 @@ bool WindowDisplay::next_event(SDL_Event& event, int wait_ms) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
     // Whatever happened to the window, its picture is drawn again.
-    case SDL_WINDOWEVENT: needs_present_ = true; break;
+    case SDL_WINDOWEVENT:
+        needs_present_ = true;
+        fit_frame();
+        break;
     case SDL_KEYDOWN:
         if (event.key.repeat) break;
         switch (translate_key(event.key.keysym).command) {

@@ -14,6 +14,7 @@
 
 #include "picture.h"
 #include "surface.h"
+#include "window_fit.h"
 #include "window_options.h"
 #include "window_picture.h"
 
@@ -91,6 +92,8 @@ public:
 
 private:
     void release();
+    FrameBorders frame_borders() const;
+    void fit_frame();
     void open_audio();
     void report_no_sound(const std::string& why);
 
@@ -138,6 +141,10 @@ private:
     bool needs_present_ = true;
     std::uint64_t presents_ = 0;
     bool close_requested_ = false;
+    // The usable bounds of the displays as the window opened, and whether
+    // its frame has been fitted to them.
+    std::vector<Rect> displays_;
+    bool frame_fitted_ = false;
 };
 
 }  // namespace vx
