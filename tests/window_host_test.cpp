@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <png.h>
 #include <filesystem>
 #include <set>
@@ -555,26 +557,47 @@ TEST_F(WindowHostTest, RepeatedKeysRepeatButTheWindowsKeysActOnce) {
     EXPECT_TRUE(take_keys().empty());
 }
 
-TEST_F(WindowHostTest, LosingTheFocusHoldsTheProgramAndItsClock) {
-    host.wait_tick();
-    const std::int64_t before = host.clock_ticks();
-    push_focus(host, false);
-    std::thread give_back([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        push_focus(host, true);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    host.frame_boundary();
-    const auto held = std::chrono::steady_clock::now() - start;
-    give_back.join();
-    EXPECT_GE(held, std::chrono::milliseconds(750));
-    // 0.8 s are 14 ticks; the clock moved on by the one frame, and what a
-    // busy machine adds to it, not by the hold.
-    const std::int64_t moved = (host.clock_ticks() - before + ticks_per_day) % ticks_per_day;
-    EXPECT_LE(moved, 7);
-    // With the focus back the clock runs again.
-    for (int i = 0; i < 3; ++i) host.wait_tick();
-    EXPECT_GE((host.clock_ticks() - before + ticks_per_day) % ticks_per_day, moved + 3);
+// Losing the focus, and the Pause key, hold the program at its boundary
+// with the pause cue over the picture; the game's clock stands meanwhile,
+// and a key typed then is not kept for the game.
+TEST_F(WindowHostTest, LosingTheFocusOrPausingHoldsTheProgramAndItsClock) {
+    const struct {
+        const char* what;
+        std::function<void()> hold, give_back;
+    } cases[] = {
+        {"focus", [&] { push_focus(host, false); }, [&] { push_focus(host, true); }},
+        {"Pause", [] { push_key(SDLK_PAUSE); },
+         [] {
+             push_text("a");
+             push_key(SDLK_PAUSE);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.wait_tick();
+        const std::int64_t before = host.clock_ticks();
+        const std::uint64_t presents = host.display().presents();
+        c.hold();
+        std::thread give_back([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            c.give_back();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        host.frame_boundary();
+        const auto held = std::chrono::steady_clock::now() - start;
+        give_back.join();
+        EXPECT_GE(held, std::chrono::milliseconds(750));
+        // The cue shown, and taken away again.
+        EXPECT_GE(host.display().presents(), presents + 2);
+        EXPECT_TRUE(take_keys().empty());
+        // 0.8 s are 14 ticks; the clock moved on by the one frame, and what a
+        // busy machine adds to it, not by the hold.
+        const std::int64_t moved = (host.clock_ticks() - before + ticks_per_day) % ticks_per_day;
+        EXPECT_LE(moved, 7);
+        // Going on, the clock runs again.
+        for (int i = 0; i < 3; ++i) host.wait_tick();
+        EXPECT_GE((host.clock_ticks() - before + ticks_per_day) % ticks_per_day, moved + 3);
+    }
 }
 
 TEST_F(WindowTest, WithoutPauseTheProgramRunsOnWithoutFocus) {

@@ -1,7 +1,16 @@
-// Where the picture goes in the window and where the pointer lies on it.
+// Where the picture goes in the window, where the pointer lies on it, and
+// what the window draws over it.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font.h"
+#include "overlay.h"
 #include "session_record.h"
+#include "surface.h"
 #include "window_picture.h"
 
 namespace vx {
@@ -113,6 +122,69 @@ TEST(WindowPicture, WindowPointsBecomeDriverCoordinatesOfTheMode) {
     const PlanePoint wide = plane_point(Rect{0, 0, 3840, 2880}, 3839, 2879);
     EXPECT_EQ(wide.x, 639);
     EXPECT_EQ(wide.y, 479);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The overlay in both modes and at two scales: the box's border and inside
+// in colours 15 and 0, each character cell the font's glyph, every pixel
+// outside the box left alone, and a larger scale the same picture in
+// blocks.
+TEST(Overlay, LinesInABoxInTheGamesFontOverThePictureOnly) {
+    const struct {
+        ScreenMode mode;
+        const unsigned char* font;
+        int cell_height;
+    } modes[] = {{ScreenMode::low, font_8x8, 8}, {ScreenMode::high, font_8x16, 16}};
+    std::array<std::uint32_t, 256> colours{};
+    colours.fill(0xFF123456u);
+    colours[0] = 0xFF000000u;
+    colours[15] = 0xFFFFFFFFu;
+    const std::vector<std::string> lines = {"PAUSED", "go"};
+    for (const auto& m : modes) {
+        Surface surface;
+        surface.set_mode(m.mode);
+        const int w = surface.width(), h = surface.height();
+        std::vector<std::uint32_t> once(static_cast<std::size_t>(w) * h, 0xFF777777u);
+        std::vector<std::uint32_t> twice(once.size() * 4, 0xFF777777u);
+        draw_overlay(surface, lines, once.data(), w, 1, colours);
+        draw_overlay(surface, lines, twice.data(), 2 * w, 2, colours);
+        const auto at = [&](int x, int y) { return once[static_cast<std::size_t>(y) * w + x]; };
+        // The box: six cells and half a cell on either side, a border.
+        const int box_w = 6 * 8 + 8 + 2, box_h = 2 * m.cell_height + m.cell_height + 2;
+        const int left = (w - box_w) / 2, top = (h - box_h) / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= left && x < left + box_w && y >= top && y < top + box_h;
+                const bool border = inside && (x == left || x == left + box_w - 1 || y == top || y == top + box_h - 1);
+                if (!inside) {
+                    ASSERT_EQ(at(x, y), 0xFF777777u) << x << "," << y;
+                }
+                if (border) {
+                    ASSERT_EQ(at(x, y), 0xFFFFFFFFu) << x << "," << y;
+                }
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        ASSERT_EQ(twice[static_cast<std::size_t>(2 * y + dy) * (2 * w) + 2 * x + dx], at(x, y));
+            }
+        // Each line centred, each cell its glyph.
+        const auto cell_is = [&](char c, int x0, int y0) {
+            for (int row = 0; row < m.cell_height; ++row)
+                for (int bit = 0; bit < 8; ++bit) {
+                    const bool set = (m.font[static_cast<unsigned char>(c) * m.cell_height + row] >> (7 - bit)) & 1;
+                    if (at(x0 + bit, y0 + row) != (set ? 0xFFFFFFFFu : 0xFF000000u)) return false;
+                }
+            return true;
+        };
+        const int text_left = left + 5, text_top = top + 1 + m.cell_height / 2;
+        for (int c = 0; c < 6; ++c) EXPECT_TRUE(cell_is("PAUSED"[c], text_left + 8 * c, text_top)) << c;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(cell_is("go"[c], text_left + 16 + 8 * c, text_top + m.cell_height)) << c;
+    }
 }
 
 }  // namespace

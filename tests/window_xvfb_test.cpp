@@ -511,6 +511,53 @@ TEST(WindowUnderXvfb, TheWindowOpensWhereTheLastStartLeftIt) {
     }
 }
 
+#ifdef VX_HAVE_X11
+// Pause holds the game at its boundary with "PAUSED" in a box over the
+// picture, until Pause again; the session's recording replays to the same
+// frames as if there had been no pause.
+TEST(WindowUnderXvfb, PauseHoldsTheGameUnderItsCueAndTheRecordingReplaysTheSame) {
+    if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    GameFolder folder;
+    XServer x(1024, 768);
+    ASSERT_TRUE(x.started());
+    const FrameLog frames(folder);
+    const std::string recording = (folder.path() / "session.txt").string();
+    std::vector<std::string> args = {"--record", recording, "--window-scale", "1"};
+    for (const std::string& option : frames.options()) args.push_back(option);
+    ChildProcess game("VT_M", args, game_environment(x));
+    GameWindow window(x);
+    ASSERT_TRUE(window.found() && window.wait_for_program("VT_M"));
+    ASSERT_TRUE(window.focus()) << "the window did not get the keyboard's focus";
+    ASSERT_TRUE(frames.advance(3)) << "the game does not run";
+    // The cue's top border: surface row 91 from x 131 to 188 of the 320 x 200
+    // callsign entry, black there without it (640 x 480: x 2, y 2.4).
+    const auto border_lit = [&] {
+        const Picture seen = capture(x, window.id());
+        int lit = 0;
+        for (int wx = 264; wx < 376 && seen.width == 640; ++wx) lit += seen.at(wx, 219) != 0 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_LT(border_lit(), 10) << "the picture has the cue's place lit before the pause";
+    window.key("Pause");
+    ASSERT_TRUE(wait_until([&] { return border_lit() > 100; })) << "no cue over the picture";
+    capture(x, window.id()).write_png(picture_folder() / "paused.png");
+    EXPECT_TRUE(frames.stopped(500ms)) << "the paused game went on";
+    const std::size_t held_at = frames.count();
+    window.type("x");  // not kept for the game
+    window.key("Pause");
+    ASSERT_TRUE(frames.advance(3)) << "the game did not go on";
+    EXPECT_GT(frames.count(), held_at);
+    EXPECT_TRUE(wait_until([&] { return border_lit() < 10; })) << "the cue stays";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.finish().status, 0);
+    EXPECT_EQ(folder.read("session.txt").find("key x"), std::string::npos)
+        << "a key typed in the pause reached the game";
+    const test::HeadlessReplay replayed = test::replay_in_fresh_folder(folder.read("session.txt"));
+    EXPECT_EQ(replayed.run.status, 0) << replayed.run.err;
+    EXPECT_EQ(replayed.frame_hashes, folder.read("window.hashes"));
+}
+#endif
+
 // Under a window manager, Alt+Tab away from combat and back leaves the mouse
 // captured: moving it steers at once, without a click to take it back. The
 // session's recording shows where the virtual pointer went.

@@ -14,6 +14,7 @@
 #include "control.h"
 #include "fatal_screen.h"
 #include "folder_lock.h"
+#include "overlay.h"
 #include "rounding.h"
 #include "session_record.h"
 #include "window_input.h"
@@ -156,25 +157,47 @@ void WindowHost::reach_boundary(BoundaryKind kind) {
     else pacer_.wait_frame();
     show_surface();
     pump_events();
-    if (!has_focus_ && options_.pause_without_focus && !display_.close_requested()) hold_without_focus();
+    if (held() && !display_.close_requested()) hold();
     clock_ = pacer_.game_ticks();
     if (display_.close_requested()) throw SystemEnd{0};
     // The grid of unpaced frames starts afresh after a tick.
     if (kind == BoundaryKind::tick) pacer_.anchor();
 }
 
-// The program stands at this boundary until the window has the focus again
-// or is closed; the time spent here is taken off the game's clock, and the
-// sound is paused with it.
-void WindowHost::hold_without_focus() {
+bool WindowHost::held() const { return paused_ || (!has_focus_ && options_.pause_without_focus); }
+
+// The program stands at this boundary while the player has paused it, or
+// while the window has no focus (unless --no-pause), with "PAUSED" over the
+// picture; the time spent here is taken off the game's clock, and the sound
+// is paused with it. Meanwhile only the window's events and the pause key
+// count: keys, clicks and buttons for the game are not kept for later.
+void WindowHost::hold() {
     const FramePacer::TimePoint start = pacer_.now();
     display_.pause_sound(true);
-    while (!has_focus_ && !display_.close_requested()) {
-        SDL_Event event;
-        if (display_.next_event(event, 100)) handle_event(event);
+    capture_mouse(false);
+    display_.set_overlay({paused_cue});
+    while (held() && !display_.close_requested()) {
         // Keeps the picture whole when the window is uncovered or resized.
-        if (display_.needs_present()) show_surface();
+        show_surface();
+        SDL_Event event;
+        if (!display_.next_event(event, 100)) continue;
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            if (!event.key.repeat && translate_key(event.key.keysym).command == WindowCommand::pause) paused_ = false;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) paused_ = false;
+            break;
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_JOYBUTTONDOWN: break;
+        default: handle_event(event);
+        }
     }
+    display_.set_overlay({});
+    show_surface();
+    if (has_focus_ && !mouse_let_go_) capture_mouse(true);
     display_.pause_sound(false);
     pacer_.held_since(start);
 }
@@ -211,8 +234,8 @@ void WindowHost::handle_event(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             has_focus_ = true;
             // Back from Alt+Tab, combat has the mouse again, unless the
-            // player let it go.
-            if (!mouse_let_go_) capture_mouse(true);
+            // player let it go or paused the game.
+            if (!mouse_let_go_ && !paused_) capture_mouse(true);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             has_focus_ = false;
             capture_mouse(false);
@@ -247,14 +270,19 @@ void WindowHost::handle_event(const SDL_Event& event) {
     }
 }
 
-// The keys the event gives go to the programs; Ctrl+F10 lets the mouse go
-// (the display answers the window's other keys).
+// The keys the event gives go to the programs; Ctrl+F10 lets the mouse go,
+// Pause holds the game at the next boundary (the display answers the
+// window's other keys).
 void WindowHost::handle_key(const SDL_Event& event) {
     for (const std::string& key : event_keys(event)) keys_.push(key);
-    if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-        translate_key(event.key.keysym).command == WindowCommand::release_mouse) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+    switch (translate_key(event.key.keysym).command) {
+    case WindowCommand::release_mouse:
         capture_mouse(false);
         mouse_let_go_ = true;
+        break;
+    case WindowCommand::pause: paused_ = true; break;
+    default: break;
     }
 }
 
@@ -310,6 +338,11 @@ void WindowHost::handle_button(const SDL_Event& event) {
 void WindowHost::handle_controller_button(const SDL_Event& event) {
     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
     const int button = event.cbutton.button;
+    // Back pauses the game, as the Pause key does.
+    if (button == SDL_CONTROLLER_BUTTON_BACK) {
+        if (down) paused_ = true;
+        return;
+    }
     if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B) {
         const int stick_button = button == SDL_CONTROLLER_BUTTON_A ? 0 : 1;
         const bool as_stick = down && pad_.expected() == PlayerInput::joystick_flight;

@@ -67,7 +67,10 @@ private:
     std::uint32_t seed_from_clock() override;
     void program_starting(const std::string& name) override;
 
-    void hold_without_focus();
+    // Whether the program is to stand at the boundary: paused, or without
+    // focus.
+    bool held() const;
+    void hold();
     void show_fatal_in_window(const std::string& message);
     // The surface on the display with the driver's pointer, refitting the
     // hi-res picture first when the window's size may have changed.
@@ -106,6 +109,8 @@ private:
     std::array<bool, 2> pad_stick_held_{};
 
     bool has_focus_ = true;
+    // The player paused the game (Pause, or the controller's Back).
+    bool paused_ = false;
     // The game's clock, held without focus, and the grid of unpaced frames.
     FramePacer pacer_;
 

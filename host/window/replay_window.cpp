@@ -11,6 +11,7 @@
 
 #include "end_signals.h"
 #include "host_window.h"
+#include "overlay.h"
 #include "window_display.h"
 #include "window_input.h"
 
@@ -93,6 +94,7 @@ private:
         if (key == " ") {
             paused_ = !paused_;
             display_.pause_sound(paused_);
+            display_.set_overlay(paused_ ? std::vector<std::string>{paused_cue} : std::vector<std::string>{});
             // Time spent paused is not made up for.
             due_ = Clock::now();
         } else if (key == "+" || key == "=") {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "audio_mixer.h"
+#include "overlay.h"
 #include "png_writer.h"
 #include "present.h"
 #include "session_record.h"
@@ -213,7 +214,7 @@ void WindowDisplay::show(const Surface& surface, std::optional<PlanePoint> point
 }
 
 bool WindowDisplay::picture_changed(const Surface& surface, std::optional<PlanePoint> pointer) const {
-    if (needs_present_ || pointer != presented_.pointer) return true;
+    if (needs_present_ || pointer != presented_.pointer || overlay_ != presented_.overlay) return true;
     if (surface.changes() == presented_.changes) return false;
     const std::size_t size = static_cast<std::size_t>(surface.width()) * static_cast<std::size_t>(surface.height());
     if (surface.mode() != presented_.mode || surface.palette() != presented_.palette ||
@@ -246,6 +247,7 @@ void WindowDisplay::present(const Surface& surface, std::optional<PlanePoint> po
     }
     presented_.palette = surface.palette();
     presented_.pointer = pointer;
+    presented_.overlay = overlay_;
 }
 
 IndexedPicture WindowDisplay::Presented::shown() const {
@@ -296,9 +298,11 @@ void WindowDisplay::draw_frame(const Surface& surface, std::optional<PlanePoint>
     int pitch = 0;
     if (texture && SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
         convert_frame(picture, static_cast<std::uint32_t*>(locked), pitch / 4);
-        if (pointer)
-            draw_pointer(surface, *pointer, static_cast<std::uint32_t*>(locked), pitch / 4,
-                         picture.width / surface.width());
+        const int scale = picture.width / surface.width();
+        if (pointer) draw_pointer(surface, *pointer, static_cast<std::uint32_t*>(locked), pitch / 4, scale);
+        if (!overlay_.empty())
+            draw_overlay(surface, overlay_, static_cast<std::uint32_t*>(locked), pitch / 4, scale,
+                         palette_argb(surface));
         SDL_UnlockTexture(texture);
     }
     const PictureLayout l = layout(surface);

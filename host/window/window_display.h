@@ -43,6 +43,8 @@ public:
     // it), with the driver's pointer where one is given, when it differs
     // from the picture last presented or the window asked for it again.
     void show(const Surface& surface, std::optional<PlanePoint> pointer);
+    // Lines drawn over the picture from now on (overlay.h), none when empty.
+    void set_overlay(std::vector<std::string> lines) { overlay_ = std::move(lines); }
     // Whether the window asked for its picture again (uncovered, resized,
     // switched to or from full screen) since the last present.
     bool needs_present() const { return needs_present_; }
@@ -134,10 +136,12 @@ private:
         std::vector<std::uint8_t> fine_pixels;
         std::array<Rgb6, 256> palette{};
         std::optional<PlanePoint> pointer;
+        std::vector<std::string> overlay;
         // What the player sees of it: the hi-res picture where there was one.
         IndexedPicture shown() const;
     };
     Presented presented_;
+    std::vector<std::string> overlay_;
     bool needs_present_ = true;
     std::uint64_t presents_ = 0;
     bool close_requested_ = false;

@@ -29,6 +29,7 @@ KeyTranslation translate_key(const SDL_Keysym& key) {
         else t.key = extended_key(68);
         return t;
     case SDLK_F12: t.command = WindowCommand::screenshot; return t;
+    case SDLK_PAUSE: t.command = WindowCommand::pause; return t;
     default: break;
     }
     if (key.sym >= SDLK_F1 && key.sym <= SDLK_F9) {

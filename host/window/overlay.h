@@ -1,0 +1,27 @@
+#pragma once
+// Text the window draws over the game's picture (the pause cue, and other
+// short messages of the window's own): lines in a box in the middle, in the
+// game's font for the mode (8 x 8 cells in 320 x 200, 8 x 16 in 640 x 480)
+// and its palette's colours 15 and 0. It goes into the presented copy only,
+// never into the surface, so frame hashes and recordings never see it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "surface.h"
+
+namespace vx {
+
+// The pause cue.
+inline constexpr const char* paused_cue = "PAUSED";
+
+// Draws `lines` over a converted picture of `surface`: ARGB8888 pixels,
+// rows pitch_pixels apart, `scale` picture pixels to a surface pixel (the
+// hi-res factor, else 1), colours from `colours` (the palette as ARGB).
+// Each line is centred in a box with a border of colour 15 on colour 0;
+// lines longer than the screen is wide are cut.
+void draw_overlay(const Surface& surface, const std::vector<std::string>& lines, std::uint32_t* pixels,
+                  int pitch_pixels, int scale, const std::array<std::uint32_t, 256>& colours);
+
+}  // namespace vx
