@@ -270,6 +270,7 @@ void save_window_placement(const std::string& path, const WindowPlacement& p, st
         values.emplace_back("window-x", p.x ? std::to_string(*p.x) : "");
         values.emplace_back("window-y", p.y ? std::to_string(*p.y) : "");
     }
+    if (p.volume) values.emplace_back("volume", std::to_string(*p.volume));
     std::vector<std::string> lines = split_lines(file.text.value_or(default_settings_text()));
     // Each key goes on the line the load reads it from: its last.
     std::vector<std::size_t> at(values.size(), lines.size());

@@ -176,6 +176,9 @@ const std::vector<WindowSetting>& window_settings() {
         {"--no-sound", "sound", nullptr, "open no audio device (the game's own settings still decide what plays)",
          &W::sound, false, 0, 0, nullptr, nullptr,
          "open an audio device (the game's own settings still decide what plays)"},
+        {"--volume", "volume", "N",
+         "the level of all the sound, in percent of the game's own (Page Up and Page Down change it while playing)",
+         &W::volume, true, 0, 100},
     };
     return table;
 }

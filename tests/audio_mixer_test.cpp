@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -262,6 +263,27 @@ TEST(AudioMixerThreadTest, HandOverFromTheGameThreadWhileTheAudioThreadRenders) 
     // Every write arrived: the hum, written last, is sounding.
     r.render(0.5);
     EXPECT_GT(r.level(0.3, 0.5), -45);
+}
+
+// The volume scales the whole mix: at 100 every sample is today's, at 50
+// each is half of it (to the nearest), at 0 the stream is silent.
+TEST(AudioMixerVolumeTest, TheWholeMixScalesAndFullVolumeIsTheSameStream) {
+    const auto rendered = [](std::optional<int> volume) {
+        Rendering r;
+        if (volume) r.mixer.set_volume(*volume);
+        for (const int n : {1, 13, 5}) r.effect(n);
+        r.mixer.play_samples(sine(440, 11025, 5000), 11025);
+        r.render(0.4);
+        return r.stream;
+    };
+    const std::vector<std::int16_t> today = rendered(std::nullopt);
+    ASSERT_GT(*std::max_element(today.begin(), today.end()), 1000) << "nothing sounds";
+    EXPECT_EQ(rendered(100), today);
+    const std::vector<std::int16_t> half = rendered(50), none = rendered(0);
+    ASSERT_EQ(half.size(), today.size());
+    for (std::size_t i = 0; i < today.size(); ++i)
+        ASSERT_LE(std::abs(2 * half[i] - today[i]), 2) << i << ": " << half[i] << " of " << today[i];
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 }  // namespace

@@ -161,6 +161,10 @@ TEST_F(HostSettingsTest, TheWindowsStateIsSavedKeepingTheOtherLines) {
     ASSERT_TRUE(s.placement);
     EXPECT_EQ(s.placement->width, 1100);
     EXPECT_EQ(s.placement->x, 12);
+    // A volume the player chose while playing is kept, and read back.
+    save_window_placement(path, {false, 1100, 800, 12, 34, 40}, err);
+    EXPECT_NE(read().find("\nvolume = 40\n"), std::string::npos) << read();
+    EXPECT_EQ(load_host_settings(path, err).options.window.volume, 40);
 }
 
 // A settings file that is not a regular file of its own is never replaced:

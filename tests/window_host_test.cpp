@@ -710,6 +710,64 @@ TEST_F(WindowTest, SoundDeviceIsOpenedUnlessSwitchedOffAndItsFailureIsReportedOn
     EXPECT_EQ(err.find("No sound", 1), std::string::npos) << err;
 }
 
+// The volume reaches the audio device: through SDL's disk driver, a
+// digitised sound at 50 peaks at half its height at 100, and at 0 nothing
+// sounds.
+TEST_F(WindowTest, TheVolumeScalesWhatTheAudioDevicePlays) {
+    test::ScratchFolder out;
+    EnvironmentSetting disk("SDL_AUDIODRIVER", "disk");
+    const auto peak = [&](int volume) {
+        const std::filesystem::path file = out.path() / ("audio-" + std::to_string(volume) + ".raw");
+        EnvironmentSetting to_file("SDL_DISKAUDIOFILE", file.c_str());
+        {
+            WindowOptions options;
+            options.volume = volume;
+            WindowHost host(options);
+            EXPECT_TRUE(host.display().sound_open());
+            std::vector<std::uint8_t> square(20000);
+            for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 25) % 2 ? 228 : 28;
+            host.play_samples("", 11025, 11025, square);
+            // The device takes blocks in real time: a quarter of a second.
+            const auto until = std::chrono::steady_clock::now() + 250ms;
+            while (std::chrono::steady_clock::now() < until) host.frame_boundary();
+        }
+        const std::string bytes = test::read_file(file);
+        int highest = 0;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                          (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+            highest = std::max(highest, std::abs(static_cast<int>(sample)));
+        }
+        return highest;
+    };
+    const int full = peak(100);
+    ASSERT_GT(full, 1000) << "the device played nothing";
+    EXPECT_NEAR(peak(50), full / 2, 1);
+    EXPECT_EQ(peak(0), 0);
+}
+
+// Page Up and Page Down change the volume by tens, held to 0..100, with a
+// note over the picture; the volume the player chose is the one saved.
+TEST_F(WindowHostTest, PageUpAndPageDownChangeTheVolumeAndSaySo) {
+    EXPECT_EQ(host.display().volume(), 100);
+    EXPECT_FALSE(host.display().placement().volume);
+    push_key(SDLK_PAGEUP);
+    for (int i = 0; i < 5; ++i) push_key(SDLK_PAGEDOWN);
+    host.frame_boundary();
+    EXPECT_EQ(host.display().volume(), 50);
+    EXPECT_EQ(host.display().placement().volume, 50);
+    EXPECT_TRUE(take_keys().empty()) << "the programs got the volume keys";
+    // "VOLUME 50" in a box of nine cells in the middle of the 640 x 480 picture.
+    SDL_SetWindowSize(host.display().window(), 640, 480);
+    const WindowDisplay::Frame frame = host.read_frame();
+    ASSERT_EQ(frame.width, 640);
+    const std::uint32_t white = palette_argb(host.surface())[15];
+    EXPECT_EQ(frame.argb[223 * 640 + 300], white) << "no box's border";
+    for (int i = 0; i < 12; ++i) push_key(SDLK_PAGEDOWN);
+    host.frame_boundary();
+    EXPECT_EQ(host.display().volume(), 0);
+}
+
 TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     test::GameFolder folder;
     folder.write("shot-0001.png", "taken");

@@ -513,8 +513,9 @@ TEST(WindowUnderXvfb, TheWindowOpensWhereTheLastStartLeftIt) {
 
 #ifdef VX_HAVE_X11
 // Pause holds the game at its boundary with "PAUSED" in a box over the
-// picture, until Pause again; the session's recording replays to the same
-// frames as if there had been no pause.
+// picture, until Pause again; Page Down says the volume it set the same way
+// for a moment. The session's recording replays to the same frames as if
+// there had been neither.
 TEST(WindowUnderXvfb, PauseHoldsTheGameUnderItsCueAndTheRecordingReplaysTheSame) {
     if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     GameFolder folder;
@@ -548,6 +549,11 @@ TEST(WindowUnderXvfb, PauseHoldsTheGameUnderItsCueAndTheRecordingReplaysTheSame)
     ASSERT_TRUE(frames.advance(3)) << "the game did not go on";
     EXPECT_GT(frames.count(), held_at);
     EXPECT_TRUE(wait_until([&] { return border_lit() < 10; })) << "the cue stays";
+    // Page Down: the volume goes down a step, and a note says so for a while.
+    window.key("Page_Down");
+    EXPECT_TRUE(wait_until([&] { return border_lit() > 100; })) << "no note of the volume";
+    capture(x, window.id()).write_png(picture_folder() / "volume.png");
+    EXPECT_TRUE(wait_until([&] { return border_lit() < 10; })) << "the note stays";
     game.signal(SIGTERM);
     EXPECT_EQ(game.finish().status, 0);
     EXPECT_EQ(folder.read("session.txt").find("key x"), std::string::npos)

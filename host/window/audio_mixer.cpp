@@ -153,6 +153,10 @@ void AudioMixer::apply_opl_write(int reg, int value) {
                               static_cast<Bit8u>(wave_select_enabled_ ? wave_select_[i] : 0));
 }
 
+void AudioMixer::set_volume(int percent) {
+    volume_.store(static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f, std::memory_order_relaxed);
+}
+
 void AudioMixer::render(std::int16_t* out, int frames) {
     const bool handed_over = take_handed_over();
     if (!handed_over && fm_silent_ && !voice_.playing() && fade_left_ == 0 && voice_filter_.settled()) {
@@ -181,6 +185,7 @@ void AudioMixer::mix(std::int16_t* out, int frames) {
     OPL3_GenerateStream(opl_.get(), opl_frames_.data(), static_cast<Bit32u>(frames));
     emulated_frames_ += static_cast<std::uint64_t>(frames);
     fm_silent_ = fm_silent();
+    const float volume = volume_.load(std::memory_order_relaxed);
     for (int i = 0; i < frames; ++i) {
         float voice = voice_.playing() ? next_sample(voice_) : 0.0f;
         if (fade_left_ > 0) {
@@ -190,7 +195,7 @@ void AudioMixer::mix(std::int16_t* out, int frames) {
         }
         const float sum =
             opl_frames_[2 * static_cast<std::size_t>(i)] * fm_gain + voice_filter_.step(voice) * voice_gain;
-        out[i] = static_cast<std::int16_t>(round_clamped(soft_limit(sum), -32768, 32767));
+        out[i] = static_cast<std::int16_t>(round_clamped(soft_limit(sum) * volume, -32768, 32767));
     }
 }
 

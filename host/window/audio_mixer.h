@@ -6,6 +6,7 @@
 // sounds (opl_write, play_samples, stop_samples); the audio thread calls
 // render, which takes what was handed over and applies it in order.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@ public:
     // still playing.
     void play_samples(std::vector<std::uint8_t> samples, double rate);
     void stop_samples();
+    // The whole mix at `percent` (0..100) of its level from now on; 100, the
+    // start, leaves every sample as it is.
+    void set_volume(int percent);
 
     // --- audio thread
     // The next `frames` samples of the stream. While nothing sounds (every
@@ -82,6 +86,9 @@ private:
     std::vector<std::pair<int, int>> pending_writes_;
     VoiceCommand pending_command_ = VoiceCommand::none;
     Voice pending_voice_;
+
+    // The factor of the whole mix, set by the game thread.
+    std::atomic<float> volume_{1.0f};
 
     // The audio thread's own.
     std::unique_ptr<_opl3_chip> opl_;

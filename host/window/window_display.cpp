@@ -7,6 +7,7 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr int audio_rate = 48000;
 constexpr int audio_block = 512;
+// Page Up and Page Down change the volume by this, and say so for a moment.
+constexpr int volume_step = 10;
+constexpr auto note_time = std::chrono::milliseconds(1500);
 
 #ifdef VX_SANITIZE
 // The leak check of a sanitizer build runs at exit, after the graphics driver
@@ -129,7 +133,7 @@ SDL_Texture* streaming_texture(SDL_Renderer* renderer, int width, int height) {
 
 }  // namespace
 
-WindowDisplay::WindowDisplay(const WindowOptions& options) : options_(options) {
+WindowDisplay::WindowDisplay(const WindowOptions& options) : options_(options), volume_(options.volume) {
     // The window's class and application id, by which the desktop ties it to
     // the menu entry and its icon (unless the user's environment names one).
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "vx", 0);
@@ -214,7 +218,7 @@ void WindowDisplay::show(const Surface& surface, std::optional<PlanePoint> point
 }
 
 bool WindowDisplay::picture_changed(const Surface& surface, std::optional<PlanePoint> pointer) const {
-    if (needs_present_ || pointer != presented_.pointer || overlay_ != presented_.overlay) return true;
+    if (needs_present_ || pointer != presented_.pointer || shown_overlay() != presented_.overlay) return true;
     if (surface.changes() == presented_.changes) return false;
     const std::size_t size = static_cast<std::size_t>(surface.width()) * static_cast<std::size_t>(surface.height());
     if (surface.mode() != presented_.mode || surface.palette() != presented_.palette ||
@@ -247,7 +251,7 @@ void WindowDisplay::present(const Surface& surface, std::optional<PlanePoint> po
     }
     presented_.palette = surface.palette();
     presented_.pointer = pointer;
-    presented_.overlay = overlay_;
+    presented_.overlay = shown_overlay();
 }
 
 IndexedPicture WindowDisplay::Presented::shown() const {
@@ -300,8 +304,9 @@ void WindowDisplay::draw_frame(const Surface& surface, std::optional<PlanePoint>
         convert_frame(picture, static_cast<std::uint32_t*>(locked), pitch / 4);
         const int scale = picture.width / surface.width();
         if (pointer) draw_pointer(surface, *pointer, static_cast<std::uint32_t*>(locked), pitch / 4, scale);
-        if (!overlay_.empty())
-            draw_overlay(surface, overlay_, static_cast<std::uint32_t*>(locked), pitch / 4, scale,
+        const std::vector<std::string> overlay = shown_overlay();
+        if (!overlay.empty())
+            draw_overlay(surface, overlay, static_cast<std::uint32_t*>(locked), pitch / 4, scale,
                          palette_argb(surface));
         SDL_UnlockTexture(texture);
     }
@@ -366,7 +371,22 @@ WindowPlacement WindowDisplay::placement() const {
     const FrameBorders borders = frame_borders();
     p.x = x - borders.left;
     p.y = y - borders.top;
+    if (volume_changed_) p.volume = volume_;
     return p;
+}
+
+std::vector<std::string> WindowDisplay::shown_overlay() const {
+    std::vector<std::string> lines = overlay_;
+    if (!note_.empty() && std::chrono::steady_clock::now() < note_until_) lines.push_back(note_);
+    return lines;
+}
+
+void WindowDisplay::change_volume(int step) {
+    volume_ = std::clamp(volume_ + step, 0, 100);
+    volume_changed_ = true;
+    if (mixer_) mixer_->set_volume(volume_);
+    note_ = "VOLUME " + std::to_string(volume_);
+    note_until_ = std::chrono::steady_clock::now() + note_time;
 }
 
 FrameBorders WindowDisplay::frame_borders() const {
@@ -434,6 +454,8 @@ bool WindowDisplay::next_event(SDL_Event& event, int wait_ms) {
         switch (translate_key(event.key.keysym).command) {
         case WindowCommand::toggle_fullscreen: toggle_fullscreen(); break;
         case WindowCommand::screenshot: write_screenshot(); break;
+        case WindowCommand::volume_up: change_volume(volume_step); break;
+        case WindowCommand::volume_down: change_volume(-volume_step); break;
         default: break;
         }
         break;
@@ -456,6 +478,7 @@ void WindowDisplay::open_audio() {
         return;
     }
     mixer_ = std::make_unique<AudioMixer>(audio_rate);
+    mixer_->set_volume(volume_);
     SDL_AudioSpec wanted{}, got{};
     wanted.freq = audio_rate;
     wanted.format = AUDIO_S16SYS;

@@ -6,6 +6,7 @@
 // resizing, full screen, screenshots, an audio device that goes away); and
 // the audio device that plays the mixer's sound.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +90,8 @@ public:
     void play_samples(std::vector<std::uint8_t> samples, double playback_rate);
     void stop_samples();
     void pause_sound(bool paused);
+    // The volume now, 0..100.
+    int volume() const { return volume_; }
     // Closes the audio device for good, and its thread with it.
     void close_sound();
 
@@ -106,6 +109,10 @@ private:
     PictureLayout layout(const Surface& surface) const;
     void toggle_fullscreen();
     void write_screenshot() const;
+    // Page Up and Page Down: the volume by a step, with a note that says it.
+    void change_volume(int step);
+    // The overlay's lines with the note while it lasts.
+    std::vector<std::string> shown_overlay() const;
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -142,6 +149,11 @@ private:
     };
     Presented presented_;
     std::vector<std::string> overlay_;
+    // A short note of the window's own (the volume), until `note_until_`.
+    std::string note_;
+    std::chrono::steady_clock::time_point note_until_;
+    int volume_ = 100;
+    bool volume_changed_ = false;
     bool needs_present_ = true;
     std::uint64_t presents_ = 0;
     bool close_requested_ = false;

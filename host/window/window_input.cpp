@@ -30,6 +30,8 @@ KeyTranslation translate_key(const SDL_Keysym& key) {
         return t;
     case SDLK_F12: t.command = WindowCommand::screenshot; return t;
     case SDLK_PAUSE: t.command = WindowCommand::pause; return t;
+    case SDLK_PAGEUP: t.command = WindowCommand::volume_up; return t;
+    case SDLK_PAGEDOWN: t.command = WindowCommand::volume_down; return t;
     default: break;
     }
     if (key.sym >= SDLK_F1 && key.sym <= SDLK_F9) {

@@ -13,11 +13,14 @@
 namespace vx {
 
 // The window's state: full screen or not, and its size and place on the
-// desktop (no place: centred).
+// desktop (no place: centred); as the game ends, with the volume the player
+// chose while playing.
 struct WindowPlacement {
     bool fullscreen = false;
     int width = 0, height = 0;
     std::optional<int> x, y;
+    // The volume, when the player changed it with the window's keys.
+    std::optional<int> volume = std::nullopt;
 };
 
 struct WindowOptions {
@@ -50,6 +53,8 @@ struct WindowOptions {
     int controller_pointer_speed = ControllerInput::default_pointer_speed;
     // Open an audio device.
     bool sound = true;
+    // The whole mix's level, 0..100 percent of the game's own.
+    int volume = 100;
     // Where F12 writes screenshots; the current folder when empty.
     std::string screenshot_folder;
 };
