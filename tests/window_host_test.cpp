@@ -768,6 +768,35 @@ TEST_F(WindowHostTest, PageUpAndPageDownChangeTheVolumeAndSaySo) {
     EXPECT_EQ(host.display().volume(), 0);
 }
 
+// When the game steers by the joystick and none is connected, a note says
+// so over the picture; with one connected, nothing is said.
+TEST_F(WindowHostTest, SteeringByAJoystickThatIsNotThereIsNoted) {
+    SDL_SetWindowSize(host.display().window(), 640, 480);
+    // The note's box, 21 cells wide, in the middle of the 640 x 480 picture.
+    const auto noted = [&] {
+        const WindowDisplay::Frame frame = host.read_frame();
+        return frame.width == 640 && frame.argb[223 * 640 + 300] == palette_argb(host.surface())[15];
+    };
+    host.frame_boundary();
+    EXPECT_FALSE(noted());
+    host.expect_input(PlayerInput::joystick_flight);
+    host.frame_boundary();
+    EXPECT_TRUE(noted()) << "no note";
+    host.expect_input(PlayerInput::pointer);
+
+    WindowOptions options;
+    WindowHost with_stick(options);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    with_stick.frame_boundary();  // the device arrives as an event
+    with_stick.expect_input(PlayerInput::joystick_flight);
+    with_stick.frame_boundary();
+    SDL_SetWindowSize(with_stick.display().window(), 640, 480);
+    const WindowDisplay::Frame frame = with_stick.read_frame();
+    EXPECT_NE(frame.argb[223 * 640 + 300], palette_argb(with_stick.surface())[15]) << "a note with a stick there";
+    SDL_JoystickDetachVirtual(device);
+}
+
 TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     test::GameFolder folder;
     folder.write("shot-0001.png", "taken");

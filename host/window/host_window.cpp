@@ -465,6 +465,9 @@ void WindowHost::program_starting(const std::string& name) {
 
 void WindowHost::expect_input(PlayerInput input) {
     pad_.expect(input);
+    // The game's rule stands (the steering waits for the stick); the player
+    // is told why.
+    if (input == PlayerInput::joystick_flight && !joystick_) display_.show_note(no_joystick_note);
     if (!SDL_HasScreenKeyboardSupport()) return;
     if (input == PlayerInput::name_entry) SDL_StartTextInput();
     else SDL_StopTextInput();

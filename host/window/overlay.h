@@ -13,8 +13,10 @@
 
 namespace vx {
 
-// The pause cue.
+// The pause cue, and the note when the game steers by a joystick that is
+// not there.
 inline constexpr const char* paused_cue = "PAUSED";
+inline constexpr const char* no_joystick_note = "No joystick connected";
 
 // Draws `lines` over a converted picture of `surface`: ARGB8888 pixels,
 // rows pitch_pixels apart, `scale` picture pixels to a surface pixel (the

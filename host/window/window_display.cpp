@@ -385,7 +385,11 @@ void WindowDisplay::change_volume(int step) {
     volume_ = std::clamp(volume_ + step, 0, 100);
     volume_changed_ = true;
     if (mixer_) mixer_->set_volume(volume_);
-    note_ = "VOLUME " + std::to_string(volume_);
+    show_note("VOLUME " + std::to_string(volume_));
+}
+
+void WindowDisplay::show_note(const std::string& text) {
+    note_ = text;
     note_until_ = std::chrono::steady_clock::now() + note_time;
 }
 

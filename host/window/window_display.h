@@ -46,6 +46,8 @@ public:
     void show(const Surface& surface, std::optional<PlanePoint> pointer);
     // Lines drawn over the picture from now on (overlay.h), none when empty.
     void set_overlay(std::vector<std::string> lines) { overlay_ = std::move(lines); }
+    // A line drawn under them for a moment (a second and a half).
+    void show_note(const std::string& text);
     // Whether the window asked for its picture again (uncovered, resized,
     // switched to or from full screen) since the last present.
     bool needs_present() const { return needs_present_; }
