@@ -122,7 +122,7 @@ TEST_F(WindowHostTest, KeysBecomePollKeyTexts) {
         {SDLK_RIGHT, nullptr, extended_key(77)},
         {SDLK_F1, nullptr, extended_key(59)},
         {SDLK_F10, nullptr, extended_key(68)},
-        {SDLK_F11, nullptr, ""},
+        {SDLK_INSERT, nullptr, ""},
         {SDLK_a, nullptr, ""},
         {0, "a", "a"},
         {0, "Q", "Q"},
@@ -557,8 +557,8 @@ TEST_F(WindowHostTest, RepeatedKeysRepeatButTheWindowsKeysActOnce) {
     EXPECT_TRUE(take_keys().empty());
 }
 
-// Losing the focus, and the Pause key, hold the program at its boundary
-// with the pause cue over the picture; the game's clock stands meanwhile,
+// Losing the focus, the Pause key and the help's F11 hold the program at
+// its boundary with the pause cue or the help over the picture; the game's clock stands meanwhile,
 // and a key typed then is not kept for the game.
 TEST_F(WindowHostTest, LosingTheFocusOrPausingHoldsTheProgramAndItsClock) {
     const struct {
@@ -571,6 +571,7 @@ TEST_F(WindowHostTest, LosingTheFocusOrPausingHoldsTheProgramAndItsClock) {
              push_text("a");
              push_key(SDLK_PAUSE);
          }},
+        {"F11, the help", [] { push_key(SDLK_F11); }, [] { push_key(SDLK_F11); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -37,7 +37,10 @@ TEST(WindowInput, KeysWithCodesOfTheirOwnAndTheWindowsKeys) {
         {keysym(SDLK_F9), extended_key(67), WindowCommand::none},
         {keysym(SDLK_F10), extended_key(68), WindowCommand::none},
         {keysym(SDLK_F10, KMOD_LCTRL), "", WindowCommand::release_mouse},
-        {keysym(SDLK_F11), "", WindowCommand::none},
+        {keysym(SDLK_F11), "", WindowCommand::help},
+        {keysym(SDLK_PAUSE), "", WindowCommand::pause},
+        {keysym(SDLK_PAGEUP), "", WindowCommand::volume_up},
+        {keysym(SDLK_PAGEDOWN), "", WindowCommand::volume_down},
         {keysym(SDLK_F12), "", WindowCommand::screenshot},
         // The back-quote by its place on the keyboard, also where the layout
         // prints another character on that key; shifted it is text.

@@ -144,7 +144,7 @@ TEST(Overlay, LinesInABoxInTheGamesFontOverThePictureOnly) {
     colours.fill(0xFF123456u);
     colours[0] = 0xFF000000u;
     colours[15] = 0xFFFFFFFFu;
-    const std::vector<std::string> lines = {"PAUSED", "go"};
+    const std::vector<std::string> lines = {"PAUSED", "go"};  // six cells wide
     for (const auto& m : modes) {
         Surface surface;
         surface.set_mode(m.mode);
@@ -171,7 +171,7 @@ TEST(Overlay, LinesInABoxInTheGamesFontOverThePictureOnly) {
                     for (int dx = 0; dx < 2; ++dx)
                         ASSERT_EQ(twice[static_cast<std::size_t>(2 * y + dy) * (2 * w) + 2 * x + dx], at(x, y));
             }
-        // Each line centred, each cell its glyph.
+        // The first line centred, the next from the left; each cell its glyph.
         const auto cell_is = [&](char c, int x0, int y0) {
             for (int row = 0; row < m.cell_height; ++row)
                 for (int bit = 0; bit < 8; ++bit) {
@@ -182,8 +182,38 @@ TEST(Overlay, LinesInABoxInTheGamesFontOverThePictureOnly) {
         };
         const int text_left = left + 5, text_top = top + 1 + m.cell_height / 2;
         for (int c = 0; c < 6; ++c) EXPECT_TRUE(cell_is("PAUSED"[c], text_left + 8 * c, text_top)) << c;
-        for (int c = 0; c < 2; ++c)
-            EXPECT_TRUE(cell_is("go"[c], text_left + 16 + 8 * c, text_top + m.cell_height)) << c;
+        for (int c = 0; c < 2; ++c) EXPECT_TRUE(cell_is("go"[c], text_left + 8 * c, text_top + m.cell_height)) << c;
+    }
+}
+
+// The help of every screen fits it: each line within the box on the
+// program's screen (40 cells across in 320 x 200, 80 in combat's 640 x 480),
+// every line within its rows, and each tells its own controls.
+TEST(Overlay, TheHelpOfEachScreenFitsItAndTellsItsControls) {
+    const struct {
+        const char* program;
+        PlayerInput input;
+        std::size_t columns, rows;
+        const char* tells;
+    } cases[] = {
+        {"VT_M", PlayerInput::pointer, 40, 25, "left button clicks"},
+        {"VT_M", PlayerInput::name_entry, 40, 25, "Enter takes it"},
+        {"VX_M", PlayerInput::pointer, 40, 25, "left button clicks"},
+        {"ZEK_D", PlayerInput::pointer, 40, 25, "left button clicks"},
+        {"ZEK2", PlayerInput::pointer, 80, 30, "fires"},
+        {"ZEK2", PlayerInput::joystick_flight, 80, 30, "fires"},
+        {"ZEK2", PlayerInput::yes_no, 80, 30, "abandons the mission"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines = controls_help(c.program, c.input);
+        EXPECT_LE(lines.size(), c.rows - 2) << c.program;
+        std::string all;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), c.columns - 2) << c.program << ": " << line;
+            all += line + "\n";
+        }
+        EXPECT_NE(all.find(c.tells), std::string::npos) << c.program << ":\n" << all;
+        EXPECT_NE(all.find("F11"), std::string::npos) << c.program << ": how to leave it";
     }
 }
 

@@ -549,6 +549,23 @@ TEST(WindowUnderXvfb, PauseHoldsTheGameUnderItsCueAndTheRecordingReplaysTheSame)
     ASSERT_TRUE(frames.advance(3)) << "the game did not go on";
     EXPECT_GT(frames.count(), held_at);
     EXPECT_TRUE(wait_until([&] { return border_lit() < 10; })) << "the cue stays";
+    // F11: the help, which holds the game too, until F11 again. Its box's
+    // border crosses surface row 43 in one colour, where the screen has
+    // many.
+    const auto help_shown = [&] {
+        const Picture seen = capture(x, window.id());
+        if (seen.width != 640) return false;
+        for (int wx = 40; wx < 600; ++wx)
+            if (seen.at(wx, 104) != seen.at(40, 104)) return false;
+        return true;
+    };
+    EXPECT_FALSE(help_shown());
+    window.key("F11");
+    EXPECT_TRUE(wait_until(help_shown)) << "no help over the picture";
+    capture(x, window.id()).write_png(picture_folder() / "help.png");
+    EXPECT_TRUE(frames.stopped(500ms)) << "the game went on under the help";
+    window.key("F11");
+    EXPECT_TRUE(frames.advance(3)) << "the game did not go on after the help";
     // Page Down: the volume goes down a step, and a note says so for a while.
     window.key("Page_Down");
     EXPECT_TRUE(wait_until([&] { return border_lit() > 100; })) << "no note of the volume";

@@ -164,29 +164,34 @@ void WindowHost::reach_boundary(BoundaryKind kind) {
     if (kind == BoundaryKind::tick) pacer_.anchor();
 }
 
-bool WindowHost::held() const { return paused_ || (!has_focus_ && options_.pause_without_focus); }
+bool WindowHost::held() const { return paused_ || help_shown_ || (!has_focus_ && options_.pause_without_focus); }
 
-// The program stands at this boundary while the player has paused it, or
-// while the window has no focus (unless --no-pause), with "PAUSED" over the
-// picture; the time spent here is taken off the game's clock, and the sound
-// is paused with it. Meanwhile only the window's events and the pause key
-// count: keys, clicks and buttons for the game are not kept for later.
+// The program stands at this boundary while the player has paused it or
+// reads the help, or while the window has no focus (unless --no-pause),
+// with "PAUSED" or the help over the picture; the time spent here is taken
+// off the game's clock, and the sound is paused with it. Meanwhile only the
+// window's events and the keys that end the hold count: keys, clicks and
+// buttons for the game are not kept for later.
 void WindowHost::hold() {
     const FramePacer::TimePoint start = pacer_.now();
     display_.pause_sound(true);
     capture_mouse(false);
-    display_.set_overlay({paused_cue});
     while (held() && !display_.close_requested()) {
+        display_.set_overlay(help_shown_ ? controls_help(program_name(), pad_.expected())
+                                         : std::vector<std::string>{paused_cue});
         // Keeps the picture whole when the window is uncovered or resized.
         show_surface();
         SDL_Event event;
         if (!display_.next_event(event, 100)) continue;
         switch (event.type) {
         case SDL_KEYDOWN:
-            if (!event.key.repeat && translate_key(event.key.keysym).command == WindowCommand::pause) paused_ = false;
+            if (event.key.repeat) break;
+            if (translate_key(event.key.keysym).command == WindowCommand::pause) paused_ = false;
+            if (translate_key(event.key.keysym).command == WindowCommand::help) help_shown_ = false;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) paused_ = false;
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_Y) help_shown_ = false;
             break;
         case SDL_TEXTINPUT:
         case SDL_MOUSEMOTION:
@@ -282,6 +287,7 @@ void WindowHost::handle_key(const SDL_Event& event) {
         mouse_let_go_ = true;
         break;
     case WindowCommand::pause: paused_ = true; break;
+    case WindowCommand::help: help_shown_ = true; break;
     default: break;
     }
 }
@@ -338,9 +344,9 @@ void WindowHost::handle_button(const SDL_Event& event) {
 void WindowHost::handle_controller_button(const SDL_Event& event) {
     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
     const int button = event.cbutton.button;
-    // Back pauses the game, as the Pause key does.
-    if (button == SDL_CONTROLLER_BUTTON_BACK) {
-        if (down) paused_ = true;
+    // Back pauses the game, as the Pause key does; Y shows the help, as F11.
+    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_Y) {
+        if (down) (button == SDL_CONTROLLER_BUTTON_BACK ? paused_ : help_shown_) = true;
         return;
     }
     if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B) {

@@ -67,8 +67,8 @@ private:
     std::uint32_t seed_from_clock() override;
     void program_starting(const std::string& name) override;
 
-    // Whether the program is to stand at the boundary: paused, or without
-    // focus.
+    // Whether the program is to stand at the boundary: paused, showing the
+    // help, or without focus.
     bool held() const;
     void hold();
     void show_fatal_in_window(const std::string& message);
@@ -109,8 +109,10 @@ private:
     std::array<bool, 2> pad_stick_held_{};
 
     bool has_focus_ = true;
-    // The player paused the game (Pause, or the controller's Back).
+    // The player paused the game (Pause, or the controller's Back), or
+    // called up the controls' help (F11, or the controller's Y).
     bool paused_ = false;
+    bool help_shown_ = false;
     // The game's clock, held without focus, and the grid of unpaced frames.
     FramePacer pacer_;
 

@@ -6,6 +6,44 @@
 
 namespace vx {
 
+std::vector<std::string> controls_help(const std::string& program, PlayerInput input) {
+    if (program == "ZEK2" && input == PlayerInput::yes_no)
+        return {"EXIT  Y/N?",
+                "",
+                "Y abandons the mission, N or Escape flies on",
+                "Game controller: A is Y, B flies on",
+                "",
+                "F11 or the controller's Y: back"};
+    if (program == "ZEK2")
+        return {"CONTROLS",
+                "",
+                "Mouse steers like a flight stick, the left button fires",
+                "(with the joystick on: the stick and its first button)",
+                "+ and -  cruise speed    Tab  afterburner    `  cruise 1000",
+                "G  twin guns    H  heads-up display    E  engine hum",
+                "C  frame pacing    J  joystick    Escape  the exit dialog",
+                "Ctrl+F10 lets the mouse go, a click takes it back",
+                "Game controller: the stick steers, A fires, B is Escape",
+                "",
+                "Pause or Back  pause    Page Up, Page Down  volume",
+                "Alt+Enter  full screen    F12  screenshot",
+                "F11 or the controller's Y: back"};
+    std::vector<std::string> lines = {"CONTROLS", "", "Mouse: point, the left button clicks"};
+    if (input == PlayerInput::name_entry) {
+        lines.push_back("Type a callsign, Enter takes it,");
+        lines.push_back("Backspace goes back a cell");
+        lines.push_back("Controller: d-pad up/down a letter,");
+        lines.push_back("right the next cell, A takes it");
+    } else {
+        lines.push_back("Controller: stick or d-pad point,");
+        lines.push_back("A clicks, B Escape, Start Enter");
+    }
+    for (const char* line : {"", "Pause or Back: pause", "Page Up, Page Down: volume", "Alt+Enter: full screen",
+                             "F12: screenshot", "F11 or the controller's Y: back"})
+        lines.emplace_back(line);
+    return lines;
+}
+
 void draw_overlay(const Surface& surface, const std::vector<std::string>& lines, std::uint32_t* pixels,
                   int pitch_pixels, int scale, const std::array<std::uint32_t, 256>& colours) {
     if (lines.empty()) return;
@@ -34,7 +72,9 @@ void draw_overlay(const Surface& surface, const std::vector<std::string>& lines,
         const int y0 = text_top + static_cast<int>(n) * cell_height;
         if (y0 + cell_height > top + box_height - 1) break;
         const int shown = std::min(static_cast<int>(lines[n].size()), columns);
-        const int x0 = left + 1 + cell_width / 2 + (columns - shown) * cell_width / 2;
+        // The first line (a title, or the only one) centred, the rest from
+        // the left.
+        const int x0 = left + 1 + cell_width / 2 + (n == 0 ? (columns - shown) * cell_width / 2 : 0);
         for (int c = 0; c < shown; ++c) {
             const unsigned char* glyph =
                 font + static_cast<unsigned char>(lines[n][static_cast<std::size_t>(c)]) * cell_height;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "surface.h"
 
 namespace vx {
@@ -18,11 +19,19 @@ namespace vx {
 inline constexpr const char* paused_cue = "PAUSED";
 inline constexpr const char* no_joystick_note = "No joystick connected";
 
+// The controls of what runs now, for the help over the picture (F11, or a
+// game controller's Y): the screens of the command center, the mission
+// preparation and the casualty screen (with the callsign entry's own
+// keys while a name is entered); combat; combat's exit dialog. Each line
+// fits the program's screen.
+std::vector<std::string> controls_help(const std::string& program, PlayerInput input);
+
 // Draws `lines` over a converted picture of `surface`: ARGB8888 pixels,
 // rows pitch_pixels apart, `scale` picture pixels to a surface pixel (the
 // hi-res factor, else 1), colours from `colours` (the palette as ARGB).
-// Each line is centred in a box with a border of colour 15 on colour 0;
-// lines longer than the screen is wide are cut.
+// The lines stand in a box with a border of colour 15 on colour 0, the
+// first centred and the rest from the left; lines longer than the screen is
+// wide are cut.
 void draw_overlay(const Surface& surface, const std::vector<std::string>& lines, std::uint32_t* pixels,
                   int pitch_pixels, int scale, const std::array<std::uint32_t, 256>& colours);
 

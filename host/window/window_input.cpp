@@ -28,6 +28,7 @@ KeyTranslation translate_key(const SDL_Keysym& key) {
         if (ctrl) t.command = WindowCommand::release_mouse;
         else t.key = extended_key(68);
         return t;
+    case SDLK_F11: t.command = WindowCommand::help; return t;
     case SDLK_F12: t.command = WindowCommand::screenshot; return t;
     case SDLK_PAUSE: t.command = WindowCommand::pause; return t;
     case SDLK_PAGEUP: t.command = WindowCommand::volume_up; return t;

@@ -10,7 +10,7 @@
 namespace vx {
 
 // What the window does with a key of its own.
-enum class WindowCommand { none, toggle_fullscreen, release_mouse, screenshot, pause, volume_up, volume_down };
+enum class WindowCommand { none, toggle_fullscreen, release_mouse, screenshot, pause, volume_up, volume_down, help };
 
 struct KeyTranslation {
     // The poll_key text the key gives, empty for none.
@@ -22,8 +22,8 @@ struct KeyTranslation {
 // input instead (typed_keys); this gives the keys that have codes of their
 // own: Enter 13, Escape 27, Backspace 8, Tab 9, back-quote, the arrows and
 // F1..F10 as extended keys; and Alt+Enter (full screen), Ctrl+F10 (let the
-// mouse go), F12 (screenshot), Pause, and Page Up and Page Down (the volume)
-// for the window.
+// mouse go), F11 (the controls' help), F12 (screenshot), Pause, and Page Up
+// and Page Down (the volume) for the window.
 KeyTranslation translate_key(const SDL_Keysym& key);
 
 // Text input as typed (UTF-8): one key for each character of Latin-1 that
