@@ -25,6 +25,7 @@
 #include "host_window.h"
 #include "replay_capture.h"
 #include "test_support.h"
+#include "window_picture.h"
 
 namespace vx {
 namespace {
@@ -278,15 +279,23 @@ TEST(ReplayWindow, JoystickMovesAndPressesReplayToTheSameReadings) {
 
 // --- recordings watched in the window
 
-// A PNG file's pixels as RGBA, empty when it cannot be read.
-std::vector<std::uint8_t> rgba_of(const std::filesystem::path& path) {
+// A PNG file's pixels as RGBA, empty when it cannot be read; with
+// four_by_three, its rows as the window shows them at 4:3 (F12's picture).
+std::vector<std::uint8_t> rgba_of(const std::filesystem::path& path, bool four_by_three = false) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    return pixels;
+    if (!four_by_three) return pixels;
+    const auto width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    std::vector<std::uint8_t> shown;
+    for (const int row : four_by_three_rows(width, height)) {
+        const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(row) * width * 4;
+        shown.insert(shown.end(), from, from + width * 4);
+    }
+    return shown;
 }
 
 // A recording of the tests, watched in a window under a virtual X server.
@@ -356,7 +365,7 @@ TEST(ReplayWindow, ARecordingWatchedPausedAndAtEightTimesItsPaceShowsItsFrames) 
     test::replay_recording("campaign_briefing_and_launch", headless_hashes, {{paused_at, expected}});
     const std::vector<std::uint8_t> shown = rgba_of(shot);
     EXPECT_FALSE(shown.empty());
-    EXPECT_TRUE(shown == rgba_of(expected)) << "the window's picture is not the one of boundary " << paused_at;
+    EXPECT_TRUE(shown == rgba_of(expected, true)) << "the window's picture is not the one of boundary " << paused_at;
 
     replay.desktop.xdotool({"key", "plus", "plus", "plus", "minus"});
     EXPECT_FALSE(
@@ -398,8 +407,9 @@ TEST(ReplayWindow, WithHiresTheWindowShowsTheHiresPictureOfTheReplayedFrame) {
     const std::filesystem::path expected = replay.out.path() / "expected.png";
     test::replay_recording("campaign_briefing_and_launch", headless_hashes, {{paused_at, expected}}, 2);
     const std::vector<std::uint8_t> shown = rgba_of(shot);
-    EXPECT_EQ(shown.size(), std::size_t{640} * 400 * 4) << "not the 320 x 200 screen at twice its size";
-    EXPECT_TRUE(shown == rgba_of(expected)) << "the window's picture is not the hi-res one of boundary " << paused_at;
+    EXPECT_EQ(shown.size(), std::size_t{640} * 480 * 4) << "not the 320 x 200 screen at twice its size, at 4:3";
+    EXPECT_TRUE(shown == rgba_of(expected, true))
+        << "the window's picture is not the hi-res one of boundary " << paused_at;
     replay.desktop.xdotool({"key", "Escape"});
     const RunResult r = game.finish({}, std::chrono::seconds(60));
     EXPECT_EQ(r.status, 0) << r.err;

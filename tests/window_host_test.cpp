@@ -823,13 +823,14 @@ TEST_F(WindowHostTest, F12WritesTheSurfaceAsAPngIntoTheGameFolder) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0003.png").c_str())) << image.message;
+    // At 4:3, as the window shows it: 320 x 240.
     EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 200u);
+    EXPECT_EQ(image.height, 240u);
     EXPECT_EQ(image.colormap_entries, 256u);  // with its palette
     image.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    const std::size_t last = (199 * 320 + 319) * 3;
+    const std::size_t last = (239 * 320 + 319) * 3;
     EXPECT_EQ(rgb[last], 255);
     EXPECT_EQ(rgb[last + 1], 0);
     EXPECT_EQ(rgb[last + 2], 85);
@@ -874,9 +875,30 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
     EXPECT_EQ(image.width, 1920u);
     EXPECT_EQ(image.height, 1440u);
     png_image_free(&image);
+    // A 320 x 200 screen's hi-res picture (1920 x 1200) at 4:3, as shown.
+    s.set_mode(ScreenMode::low);
+    s.draw_line(10, 20, 300, 150, 2);
+    host.frame_boundary();
+    testing::internal::CaptureStdout();
+    push_key(SDLK_F12);
+    host.frame_boundary();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot shot-0002.png\n");
+    image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0002.png").c_str())) << image.message;
+    EXPECT_EQ(image.width, 1920u);
+    EXPECT_EQ(image.height, 1440u);
+    png_image_free(&image);
+    s.set_mode(ScreenMode::high);
+    s.set_palette_rgb(2, 63, 0, 20);
+    s.draw_line(10.3f, 20.6f, 300.7f, 150.2f, 2);
+    s.draw_arc(320, 240, 100.5f, 15);
+    s.print_text("FINE", false);
 
-    // Smaller: the picture starts again from the surface in blocks of 2.
+    // Smaller: the picture starts again from the surface in blocks of 2 (the
+    // size's event is taken at one boundary, the picture refitted by the next).
     SDL_SetWindowSize(host.display().window(), 1280, 960);
+    host.frame_boundary();
     host.frame_boundary();
     ASSERT_EQ(hires->factor(), 2);
     frame = host.read_frame();

@@ -130,6 +130,27 @@ TEST(WindowPicture, WindowPointsBecomeDriverCoordinatesOfTheMode) {
 namespace vx {
 namespace {
 
+// The picture at 4:3: the rows of the 320 x 200 screens and of their hi-res
+// pictures, each taken once or twice in order; a 4:3 picture as it is.
+TEST(WindowPicture, FourByThreeRowsOfEachPicture) {
+    const struct {
+        int width, height, rows;
+    } cases[] = {{320, 200, 240}, {1280, 800, 960}, {1920, 1200, 1440}, {640, 480, 480}, {1920, 1440, 1440}};
+    for (const auto& c : cases) {
+        const std::vector<int> rows = four_by_three_rows(c.width, c.height);
+        ASSERT_EQ(static_cast<int>(rows.size()), c.rows) << c.width;
+        EXPECT_EQ(rows.front(), 0);
+        EXPECT_EQ(rows.back(), c.height - 1);
+        for (std::size_t y = 1; y < rows.size(); ++y) {
+            const int step = rows[y] - rows[y - 1];
+            EXPECT_TRUE(step == 1 || (step == 0 && c.rows != c.height)) << c.width << " row " << y;
+        }
+    }
+    // 320 x 200: every fifth row twice, as 1.2 rows a row.
+    const std::vector<int> low = four_by_three_rows(320, 200);
+    EXPECT_EQ(std::vector<int>(low.begin(), low.begin() + 12), (std::vector<int>{0, 1, 2, 2, 3, 4, 5, 6, 7, 7, 8, 9}));
+}
+
 // The overlay in both modes and at two scales: the box's border and inside
 // in colours 15 and 0, each character cell the font's glyph, every pixel
 // outside the box left alone, and a larger scale the same picture in

@@ -421,16 +421,25 @@ void WindowDisplay::toggle_fullscreen() {
     needs_present_ = true;
 }
 
-// The picture the player sees (the hi-res one with that option) at its own
-// size with its palette, as the first shot-NNNN.png whose name is free.
+// The picture the player sees (the hi-res one with that option) at its
+// width and 4:3, with its palette, as the first shot-NNNN.png whose name is
+// free.
 void WindowDisplay::write_screenshot() const {
+    const IndexedPicture shown = presented_.shown();
+    std::vector<std::uint8_t> stretched;
+    for (const int row : four_by_three_rows(shown.width, shown.height)) {
+        const std::uint8_t* from = shown.pixels + static_cast<std::ptrdiff_t>(row) * shown.width;
+        stretched.insert(stretched.end(), from, from + shown.width);
+    }
+    const IndexedPicture picture{stretched.data(), shown.width,
+                                 shown.width > 0 ? static_cast<int>(stretched.size()) / shown.width : 0, shown.palette};
     std::string error = presents_ == 0 ? "no picture shown yet" : "no free screenshot name";
     for (int n = 1; n <= 9999 && presents_ != 0; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "shot-%04d.png", n);
         const std::string path = options_.screenshot_folder.empty() ? name : options_.screenshot_folder + "/" + name;
         bool exists = false;
-        error = write_new_picture_png(path, presented_.shown(), exists);
+        error = write_new_picture_png(path, picture, exists);
         if (error.empty()) {
             std::cout << "Screenshot " << path << '\n' << std::flush;
             return;

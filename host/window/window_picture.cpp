@@ -68,6 +68,15 @@ PlanePoint plane_point(const Rect& dest, int x, int y) {
             static_cast<int>((2 * inside_y + 1) * plane_height / (2 * std::int64_t{dest.h}))};
 }
 
+std::vector<int> four_by_three_rows(int width, int height) {
+    const int rows = (width * 3 + 2) / 4;
+    std::vector<int> from(static_cast<std::size_t>(std::max(rows, 0)));
+    for (int y = 0; y < rows; ++y)
+        from[static_cast<std::size_t>(y)] =
+            static_cast<int>((2 * std::int64_t{y} + 1) * height / (2 * std::int64_t{rows}));
+    return from;
+}
+
 HiresFactors hires_factors(int output_width, int output_height) {
     const Rect place = picture_layout(output_width, output_height, plane_width, plane_height, false).dest;
     return {std::max(std::min(place.w / 320, place.h / 200), 1), std::max(std::min(place.w / 640, place.h / 480), 1)};

@@ -5,6 +5,8 @@
 // steps: nearest-neighbour up to whole multiples of the surface, then a
 // linear step to its place, so edges stay crisp without shimmer.
 
+#include <vector>
+
 namespace vx {
 
 // The plane the pointer moves on: 640 x 480 whatever the mode.
@@ -45,6 +47,11 @@ struct PlanePoint {
     int x = 0, y = 0;
     bool operator==(const PlanePoint&) const = default;
 };
+
+// The rows of a picture of width x height at 4:3, as the window shows it and
+// F12 writes it: the width stays, the height becomes width x 3 / 4, and each
+// row is the picture's row under its middle (a 4:3 picture keeps its rows).
+std::vector<int> four_by_three_rows(int width, int height);
 
 // The factors of the hi-res picture in an output of output_width x
 // output_height pixels: for each mode the largest whole one whose picture
