@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control.h"
+#include "session_record.h"
 #include "text_file.h"
 
 namespace vx {
@@ -203,8 +204,39 @@ std::string default_settings_text() {
         if (!k.comment.empty()) text.append("\n# ").append(k.comment).append("\n");
         text.append(k.name).append(" = ").append(k.default_value).append("\n");
     }
+    text.append(
+        "\n# Keys of the window that give other keys of the game go after a line\n"
+        "# [keys], one a line: the window's key by its SDL name = the game's key (a\n"
+        "# character, ENTER, ESC, BACKSPACE, TAB, SPACE, UP, DOWN, LEFT, RIGHT or\n"
+        "# F1..F10), for example:\n"
+        "# [keys]\n"
+        "# KP_Plus = +\n"
+        "# Up = +\n");
     return text;
 }
+
+namespace {
+
+// The section of key bindings, and a line that opens a section.
+constexpr const char* keys_section = "[keys]";
+bool section_header(const Line& line) {
+    return line.kind == Line::Kind::other && line.content.front() == '[' && line.content.back() == ']';
+}
+
+// `WINDOW-KEY = GAME-KEY` of the [keys] section; the window's key name is
+// looked up by the window, which says when there is none of that name.
+void take_key_binding(const Line& line, const std::string& where, HostSettings& settings, std::ostream& err) {
+    const std::string game_key = line.kind == Line::Kind::setting ? key_of_name(line.value) : std::string();
+    if (line.name.empty() || game_key.empty()) {
+        err << where << ": \"" << printable_text(line.content)
+            << "\" binds no key (a window's key = a character, ENTER, ESC, BACKSPACE, TAB, SPACE, UP, DOWN, "
+               "LEFT, RIGHT or F1..F10); it is left out\n";
+        return;
+    }
+    settings.options.window.key_bindings.push_back({line.name, game_key, where});
+}
+
+}  // namespace
 
 HostSettings load_host_settings(const std::string& path, std::ostream& err) {
     HostSettings settings;
@@ -222,10 +254,26 @@ HostSettings load_host_settings(const std::string& path, std::ostream& err) {
     // The line each key was last given on; 0 for none.
     std::vector<int> given(table.size(), 0);
     int number = 0;
+    // The settings come before the first section; of the sections only the
+    // keys' is read.
+    bool in_section = false, in_keys = false;
     for (const std::string& text : split_lines(*file.text)) {
         ++number;
         const Line line = parse_line(text);
         if (line.kind == Line::Kind::blank) continue;
+        if (section_header(line)) {
+            in_section = true;
+            in_keys = line.content == keys_section;
+            if (!in_keys)
+                err << path << ", line " << number << ": \"" << printable_text(line.content)
+                    << "\" is no section (there is " << keys_section << "); its lines are left out\n";
+            continue;
+        }
+        if (in_section && !in_keys) continue;
+        if (in_keys) {
+            take_key_binding(line, path + ", line " + std::to_string(number), settings, err);
+            continue;
+        }
         std::size_t k = 0;
         while (k < table.size() && line.name != table[k].name) ++k;
         const std::string where = path + ", line " + std::to_string(number) + ": ";
@@ -272,9 +320,12 @@ void save_window_placement(const std::string& path, const WindowPlacement& p, st
     }
     if (p.volume) values.emplace_back("volume", std::to_string(*p.volume));
     std::vector<std::string> lines = split_lines(file.text.value_or(default_settings_text()));
+    // The settings stand before the first section.
+    std::size_t settings_end = 0;
+    while (settings_end < lines.size() && !section_header(parse_line(lines[settings_end]))) ++settings_end;
     // Each key goes on the line the load reads it from: its last.
     std::vector<std::size_t> at(values.size(), lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < settings_end; ++i) {
         const Line line = parse_line(lines[i]);
         if (line.kind != Line::Kind::setting) continue;
         for (std::size_t v = 0; v < values.size(); ++v)
@@ -283,9 +334,16 @@ void save_window_placement(const std::string& path, const WindowPlacement& p, st
     std::string text = file.byte_order_mark ? std::string(byte_order_mark) : std::string();
     for (std::size_t v = 0; v < values.size(); ++v)
         if (at[v] < lines.size()) lines[at[v]] = values[v].first + " = " + values[v].second;
-    for (const std::string& line : lines) text.append(line).append("\n");
-    for (std::size_t v = 0; v < values.size(); ++v)
-        if (at[v] == lines.size()) text.append(values[v].first).append(" = ").append(values[v].second).append("\n");
+    // Keys not there yet go after the settings, before any section.
+    const auto add_missing = [&] {
+        for (std::size_t v = 0; v < values.size(); ++v)
+            if (at[v] == lines.size()) text.append(values[v].first).append(" = ").append(values[v].second).append("\n");
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == settings_end) add_missing();
+        text.append(lines[i]).append("\n");
+    }
+    if (settings_end == lines.size()) add_missing();
     write_settings_text(path, text, err);
 }
 

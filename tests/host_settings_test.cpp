@@ -167,6 +167,45 @@ TEST_F(HostSettingsTest, TheWindowsStateIsSavedKeepingTheOtherLines) {
     EXPECT_EQ(load_host_settings(path, err).options.window.volume, 40);
 }
 
+// The [keys] section binds keys of the window to keys of the game, in the
+// order given; a line that names no game key is reported with its file and
+// line and left out (the window reports a window key of no name); another
+// section is reported and its lines left out. The window's state is saved before the section.
+TEST_F(HostSettingsTest, TheKeysSectionBindsWindowKeysToGameKeys) {
+    write(
+        "fps = 50\n[keys]\nKP_Plus = +\nUp = +\nKeypad 7 = ENTER\nNoSuchKey = x\nDown = plus\nLeft\n"
+        "Right = F10\n[other]\nsound = 0\n");
+    std::ostringstream err;
+    const HostSettings s = load_host_settings(path, err);
+    const std::vector<KeyBinding>& b = s.options.window.key_bindings;
+    const struct {
+        const char* window_key;
+        std::string game_key;
+        int line;
+    } bound[] = {{"KP_Plus", "+", 3},
+                 {"Up", "+", 4},
+                 {"Keypad 7", "\r", 5},
+                 {"NoSuchKey", "x", 6},
+                 {"Right", extended_key(68), 9}};
+    ASSERT_EQ(b.size(), std::size(bound)) << err.str();
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(b[i].window_key, bound[i].window_key);
+        EXPECT_EQ(b[i].game_key, bound[i].game_key) << bound[i].window_key;
+        EXPECT_EQ(b[i].where, path + ", line " + std::to_string(bound[i].line));
+    }
+    const std::string where = path + ", line ";
+    for (const std::string& line : {where + "7: \"Down = plus\" binds no key", where + "8: \"Left\" binds no key",
+                                    where + "10: \"[other]\" is no section"})
+        EXPECT_NE(err.str().find(line), std::string::npos) << line << "\n" << err.str();
+    EXPECT_EQ(s.options.window.fps, 50);
+    EXPECT_TRUE(s.options.window.sound) << "a setting in another section was taken";
+
+    save_window_placement(path, {false, 1100, 800, 12, 34}, err);
+    const std::string saved = read();
+    EXPECT_LT(saved.find("window-width = 1100\n"), saved.find("[keys]\n")) << saved;
+    EXPECT_EQ(load_host_settings(path, err).options.window.key_bindings.size(), std::size(bound)) << saved;
+}
+
 // A settings file that is not a regular file of its own is never replaced:
 // what stands there stays (a link stays a link, a pipe a pipe), its
 // defaults are used unless it is a plain file with a second name, and the

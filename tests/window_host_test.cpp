@@ -140,6 +140,43 @@ TEST_F(WindowHostTest, KeysBecomePollKeyTexts) {
     }
 }
 
+// Bound keys of the window give their game key instead of their own, and
+// not the text they type; the others are as they were. A window key of no
+// name is reported once, where it was given.
+TEST_F(WindowTest, BoundKeysGiveTheirGameKeys) {
+    WindowOptions options;
+    options.key_bindings = {{"Up", "+", "vx.ini, line 2"},
+                            {"KP_Plus", "+", "vx.ini, line 3"},
+                            {"keypad 7", "\r", "vx.ini, line 4"},
+                            {"a", "b", "vx.ini, line 5"},
+                            {"NoSuchKey", "x", "vx.ini, line 6"}};
+    testing::internal::CaptureStderr();
+    WindowHost host(options);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vx.ini, line 6: no key is named \"NoSuchKey\" (SDL's names, such as Up, Keypad + or Page Down); it is "
+              "left out\n");
+    const struct {
+        SDL_Keycode key;
+        const char* text;  // what the key types, if anything
+        std::string gives;
+    } cases[] = {
+        {SDLK_UP, nullptr, "+"},
+        {SDLK_KP_PLUS, "+", "+"},
+        {SDLK_KP_7, "7", "\r"},
+        {SDLK_a, "a", "b"},
+        {SDLK_DOWN, nullptr, extended_key(80)},  // not bound: as before
+        {SDLK_q, "q", "q"},
+    };
+    for (const auto& c : cases) {
+        push_key(c.key);
+        if (c.text) push_text(c.text);
+        host.frame_boundary();
+        std::vector<std::string> keys;
+        for (std::string k = host.keys().poll(); !k.empty(); k = host.keys().poll()) keys.push_back(k);
+        EXPECT_EQ(keys, std::vector<std::string>{c.gives}) << SDL_GetKeyName(c.key);
+    }
+}
+
 TEST_F(WindowHostTest, MouseReadsInDriverCoordinatesOfTheMode) {
     const struct {
         ScreenMode mode;

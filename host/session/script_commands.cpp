@@ -31,11 +31,7 @@ std::string key_text(const std::vector<std::string>& words) {
         return {};
     }
     if (words.size() != 2) return {};
-    const std::string& k = words[1];
-    if (k.size() == 1 && k[0] > 32 && k[0] < 127) return k;
-    for (const auto& [name, text] : named_keys())
-        if (k == name) return text;
-    return {};
+    return key_of_name(words[1]);
 }
 
 constexpr int big = 1'000'000'000;

@@ -31,6 +31,13 @@ const std::vector<std::pair<std::string, std::string>>& named_keys() {
     return keys;
 }
 
+std::string key_of_name(const std::string& name) {
+    if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name;
+    for (const auto& [key_name, text] : named_keys())
+        if (name == key_name) return text;
+    return {};
+}
+
 namespace {
 
 // A character that stands for itself in `key` and `type`: printable, not a

@@ -60,6 +60,9 @@ inline MouseReading plane_pointer_reading(int x, int y, int buttons, const Surfa
 
 // The key names of the script language and the key texts they stand for.
 const std::vector<std::pair<std::string, std::string>>& named_keys();
+// The key text a name of the script language gives: a printable character
+// other than a blank as itself, or one of named_keys(); empty for none.
+std::string key_of_name(const std::string& name);
 
 class SessionRecorder {
 public:

@@ -124,6 +124,13 @@ WindowHost::WindowHost(WindowOptions options)
     // The screens draw their own pointer; the driver's is drawn by the
     // display.
     capture_mouse(false);
+    for (const KeyBinding& binding : options_.key_bindings) {
+        const SDL_Keycode key = key_named(binding.window_key);
+        if (key == SDLK_UNKNOWN)
+            std::cerr << binding.where << ": no key is named \"" << binding.window_key
+                      << "\" (SDL's names, such as Up, Keypad + or Page Down); it is left out\n";
+        else bindings_[key] = binding.game_key;
+    }
     // Without a joystick subsystem the game reads no joystick. The stick
     // is read also without focus, for a game that runs on with --no-pause.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -279,6 +286,18 @@ void WindowHost::handle_event(const SDL_Event& event) {
 // Pause holds the game at the next boundary (the display answers the
 // window's other keys).
 void WindowHost::handle_key(const SDL_Event& event) {
+    // A bound key gives its game key instead, and not the text it types.
+    if (event.type == SDL_KEYDOWN) {
+        const auto bound = bindings_.find(event.key.keysym.sym);
+        bound_key_down_ = bound != bindings_.end();
+        if (bound_key_down_) {
+            keys_.push(bound->second);
+            return;
+        }
+    } else if (bound_key_down_) {
+        bound_key_down_ = false;
+        return;
+    }
     for (const std::string& key : event_keys(event)) keys_.push(key);
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
     switch (translate_key(event.key.keysym).command) {

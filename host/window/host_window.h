@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,11 @@ private:
     int buttons_held_ = 0;
     int buttons_pressed_ = 0;
     int buttons_reported_ = 0;
+
+    // The window's keys bound to other keys of the game, and whether the
+    // last key pressed was one (its typed text is not the game's then).
+    std::map<std::int32_t, std::string> bindings_;
+    bool bound_key_down_ = false;
 
     // The clock the programs read: taken at each boundary.
     std::int64_t clock_ = 0;

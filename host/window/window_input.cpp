@@ -1,6 +1,7 @@
 #include "window_input.h"
 
 #include <algorithm>
+#include <array>
 
 #include "key_buffer.h"
 
@@ -71,6 +72,17 @@ std::vector<std::string> event_keys(const SDL_Event& event) {
     std::string key = translate_key(event.key.keysym).key;
     if (key.empty()) return {};
     return {std::move(key)};
+}
+
+SDL_Keycode key_named(const std::string& name) {
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key != SDLK_UNKNOWN || !name.starts_with("KP_")) return key;
+    static const std::array<std::pair<const char*, const char*>, 6> keypad = {
+        {{"Plus", "+"}, {"Minus", "-"}, {"Multiply", "*"}, {"Divide", "/"}, {"Period", "."}, {"Enter", "Enter"}}};
+    std::string rest = name.substr(3);
+    for (const auto& [short_name, sdl_name] : keypad)
+        if (rest == short_name) rest = sdl_name;
+    return SDL_GetKeyFromName(("Keypad " + rest).c_str());
 }
 
 int game_port_count(int axis_value) { return std::clamp(100 + axis_value * 90 / 32767, 10, 190); }

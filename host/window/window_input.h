@@ -34,6 +34,11 @@ std::vector<std::string> typed_keys(const char* utf8);
 // text's (typed_keys); none for any other event.
 std::vector<std::string> event_keys(const SDL_Event& event);
 
+// The key of an SDL key name ("Up", "Keypad +", "Page Down", in any case),
+// or of a keypad key's short name (KP_0..KP_9, KP_Plus, KP_Minus,
+// KP_Multiply, KP_Divide, KP_Period, KP_Enter); SDLK_UNKNOWN for none.
+SDL_Keycode key_named(const std::string& name);
+
 // A game-port count of an SDL axis value (-32768..32767): 10..190, 100 at
 // rest.
 int game_port_count(int axis_value);

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controller_input.h"
 
@@ -21,6 +22,18 @@ struct WindowPlacement {
     std::optional<int> x, y;
     // The volume, when the player changed it with the window's keys.
     std::optional<int> volume = std::nullopt;
+};
+
+// A key of the window bound to a key the programs read, from the [keys]
+// section of vx.ini: `Up = +` makes the up arrow the game's +.
+struct KeyBinding {
+    // The window's key by its SDL name ("Up", "Keypad +", "Page Down") or a
+    // keypad's short name ("KP_Plus", "KP_7").
+    std::string window_key;
+    // The text the programs read of it (poll_key).
+    std::string game_key;
+    // Where it was given ("vx.ini, line 12"), for a message.
+    std::string where;
 };
 
 struct WindowOptions {
@@ -57,6 +70,8 @@ struct WindowOptions {
     int volume = 100;
     // Where F12 writes screenshots; the current folder when empty.
     std::string screenshot_folder;
+    // Keys of the window that give other keys of the game; none by default.
+    std::vector<KeyBinding> key_bindings;
 };
 
 }  // namespace vx
