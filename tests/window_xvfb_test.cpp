@@ -736,12 +736,15 @@ std::string window_named(const XServer& x, const std::string& name) {
 TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
     if (xvfb_tools_missing() || !installed("/usr/bin/xwininfo")) GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
     const struct {
-        bool other_copy, answered;
+        bool other_copy, answered, framed;
         const char* named;
-    } cases[] = {
-        {false, true, "VX.CFG"}, {false, false, "VX.CFG"}, {true, true, "The game is already running in this folder"}};
+    } cases[] = {{false, true, false, "VX.CFG"},
+                 {false, false, false, "VX.CFG"},
+                 {true, true, false, "The game is already running in this folder"},
+                 {true, true, true, "The game is already running in this folder"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.named + std::string(c.answered ? ", answered" : ", SIGTERM"));
+        SCOPED_TRACE(c.named + std::string(c.answered ? ", answered" : ", SIGTERM") + (c.framed ? ", openbox" : ""));
+        if (c.framed && !installed("/usr/bin/openbox")) continue;
         GameFolder folder;
         std::optional<ChildProcess> first;
         if (c.other_copy) {
@@ -754,6 +757,15 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
         ASSERT_TRUE(x.started());
         if (!box_font_served(x) && !installed("/usr/bin/zenity"))
             GTEST_SKIP() << "no box helper: neither the X core fonts (xfonts-base) nor zenity is installed";
+        std::optional<ChildProcess> window_manager;
+        if (c.framed) {
+            window_manager.emplace("/usr/bin/openbox", std::vector<std::string>{},
+                                   std::vector<std::string>{"DISPLAY=" + x.display()});
+            ASSERT_TRUE(wait_until([&] {
+                return x.run("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                       std::string::npos;
+            })) << "openbox did not start";
+        }
         ChildProcess game("VT_M", {}, game_environment(x));
         std::string box;
         const bool shown = wait_until([&] { return !(box = window_named(x, "VX cannot go on")).empty(); });
@@ -776,6 +788,7 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
         if (first) {
             EXPECT_EQ(first->finish("quit\n").status, 0);
         }
+        if (window_manager) window_manager->signal(SIGTERM);
     }
 }
 
