@@ -439,6 +439,30 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
     run({"--window-scale", "1"}, [&](const GameWindow& window) { EXPECT_EQ(window.size(), std::make_pair(640, 480)); });
 }
 
+// Starts openbox on `x` and waits until it manages the screen: another
+// window, mapped before it starts (kept in `other`), is listed among its
+// clients. A manager takes over the windows already there when it starts;
+// one mapped while it takes the screen over can be lost between the two
+// (SDL then waits for it for good).
+bool start_window_manager(const XServer& x, std::optional<ChildProcess>& window_manager,
+                          std::optional<ChildProcess>& other) {
+    other.emplace("/usr/bin/xmessage", std::vector<std::string>{"-geometry", "200x60+0+0", "another window"},
+                  std::vector<std::string>{"DISPLAY=" + x.display()});
+    std::string id;
+    if (!wait_until([&] {
+            id = first_line(x.xdotool({"search", "--onlyvisible", "--class", "Xmessage"}));
+            return !id.empty();
+        }))
+        return false;
+    window_manager.emplace("/usr/bin/openbox", std::vector<std::string>{},
+                           std::vector<std::string>{"DISPLAY=" + x.display()});
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::stoul(id);
+    return wait_until([&] {
+        return x.run("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST"}).find(hex.str()) != std::string::npos;
+    });
+}
+
 // The window's place on the server: the client area's top-left corner.
 std::pair<int, int> client_origin(const XServer& x, const std::string& id) {
     std::istringstream info(x.run("/usr/bin/xwininfo", {"-id", id}));
@@ -455,23 +479,16 @@ std::pair<int, int> client_origin(const XServer& x, const std::string& id) {
 // no screen shows open on the screen.
 TEST(WindowUnderXvfb, TheWindowOpensWhereTheLastStartLeftIt) {
     if (xvfb_tools_missing() || !installed("/usr/bin/openbox") || !installed("/usr/bin/xprop") ||
-        !installed("/usr/bin/xwininfo"))
-        GTEST_SKIP() << "Xvfb, xdotool, openbox, xprop or xwininfo is not installed";
+        !installed("/usr/bin/xwininfo") || !installed("/usr/bin/xmessage"))
+        GTEST_SKIP() << "Xvfb, xdotool, openbox, xprop, xwininfo or xmessage is not installed";
     for (const bool framed : {false, true}) {
         SCOPED_TRACE(framed ? "openbox" : "no window manager");
         GameFolder folder;
         XServer x(1280, 1024);
         ASSERT_TRUE(x.started());
-        std::optional<ChildProcess> window_manager;
+        std::optional<ChildProcess> window_manager, other;
         if (framed) {
-            window_manager.emplace("/usr/bin/openbox", std::vector<std::string>{},
-                                   std::vector<std::string>{"DISPLAY=" + x.display()});
-            // A window mapped while the manager takes the screen over can be
-            // lost between the two: the game starts once it runs.
-            ASSERT_TRUE(wait_until([&] {
-                return x.run("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                       std::string::npos;
-            })) << "openbox did not start";
+            ASSERT_TRUE(start_window_manager(x, window_manager, other)) << "openbox takes no window";
         }
         // Framed: once openbox has put its frame around the window.
         const auto settled = [&](const std::string& id) {
@@ -744,7 +761,9 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
                  {true, true, true, "The game is already running in this folder"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named + std::string(c.answered ? ", answered" : ", SIGTERM") + (c.framed ? ", openbox" : ""));
-        if (c.framed && !installed("/usr/bin/openbox")) continue;
+        if (c.framed &&
+            (!installed("/usr/bin/openbox") || !installed("/usr/bin/xmessage") || !installed("/usr/bin/xprop")))
+            continue;
         GameFolder folder;
         std::optional<ChildProcess> first;
         if (c.other_copy) {
@@ -757,14 +776,9 @@ TEST(WindowUnderXvfb, AFatalErrorShowsAMessageBoxAndEndsWithStatus1) {
         ASSERT_TRUE(x.started());
         if (!box_font_served(x) && !installed("/usr/bin/zenity"))
             GTEST_SKIP() << "no box helper: neither the X core fonts (xfonts-base) nor zenity is installed";
-        std::optional<ChildProcess> window_manager;
+        std::optional<ChildProcess> window_manager, other;
         if (c.framed) {
-            window_manager.emplace("/usr/bin/openbox", std::vector<std::string>{},
-                                   std::vector<std::string>{"DISPLAY=" + x.display()});
-            ASSERT_TRUE(wait_until([&] {
-                return x.run("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                       std::string::npos;
-            })) << "openbox did not start";
+            ASSERT_TRUE(start_window_manager(x, window_manager, other)) << "openbox takes no window";
         }
         ChildProcess game("VT_M", {}, game_environment(x));
         std::string box;
