@@ -603,8 +603,14 @@ TEST_F(WindowHostTest, LosingTheFocusOrPausingHoldsTheProgramAndItsClock) {
         std::function<void()> hold, give_back;
     } cases[] = {
         {"focus", [&] { push_focus(host, false); }, [&] { push_focus(host, true); }},
-        {"Pause", [] { push_key(SDLK_PAUSE); },
+        {"Pause, in combat",
+         [&] {
+             host.set_pointer_mode(PointerMode::relative);
+             push_button(SDL_BUTTON_LEFT, true);  // held as the pause begins
+             push_key(SDLK_PAUSE);
+         },
          [] {
+             push_button(SDL_BUTTON_LEFT, false);  // and let go in it
              push_text("a");
              push_key(SDLK_PAUSE);
          }},
@@ -632,9 +638,11 @@ TEST_F(WindowHostTest, LosingTheFocusOrPausingHoldsTheProgramAndItsClock) {
         // busy machine adds to it, not by the hold.
         const std::int64_t moved = (host.clock_ticks() - before + ticks_per_day) % ticks_per_day;
         EXPECT_LE(moved, 7);
-        // Going on, the clock runs again.
+        // Going on, the clock runs again, and a button let go in the hold is up.
         for (int i = 0; i < 3; ++i) host.wait_tick();
         EXPECT_GE((host.clock_ticks() - before + ticks_per_day) % ticks_per_day, moved + 3);
+        EXPECT_EQ(host.mouse().buttons, 0) << "a button let go in the hold stays down";
+        host.set_pointer_mode(PointerMode::absolute);
     }
 }
 

@@ -183,6 +183,11 @@ void WindowHost::hold() {
     const FramePacer::TimePoint start = pacer_.now();
     display_.pause_sound(true);
     capture_mouse(false);
+    // What was held down is let go: its release may come during the hold,
+    // where the game's buttons are not taken.
+    buttons_held_ = 0;
+    pad_stick_held_ = {};
+    pad_.release_all();
     while (held() && !display_.close_requested()) {
         display_.set_overlay(help_shown_ ? controls_help(program_name(), pad_.expected())
                                          : std::vector<std::string>{paused_cue});
