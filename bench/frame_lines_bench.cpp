@@ -117,13 +117,18 @@ void plain_line(std::uint8_t* pixels, const FrameLine& l) {
     }
 }
 
+// The frame's lines, drawn once by the surface; false (the benchmark ended
+// with the reason) when they cannot be drawn again as recorded.
+bool drawn_once(benchmark::State& state, const std::vector<FrameLine>& lines, vx::Surface& surface) {
+    if (!lines.empty() && draw_with_surface(surface, lines)) return true;
+    skip_benchmark(state, "the frame's lines cannot be drawn again as recorded");
+    return false;
+}
+
 void frame_lines_draw_line(benchmark::State& state) {
     const std::vector<FrameLine>& lines = worst_frame_lines();
     vx::Surface surface;
-    if (lines.empty() || !draw_with_surface(surface, lines)) {
-        skip_benchmark(state, "the frame's lines cannot be drawn again as recorded");
-        return;
-    }
+    if (!drawn_once(state, lines, surface)) return;
     for (auto _ : state) {
         draw_with_surface(surface, lines);
         benchmark::DoNotOptimize(surface.pixels());
@@ -135,10 +140,7 @@ BENCHMARK(frame_lines_draw_line);
 void frame_lines_plain_loop(benchmark::State& state) {
     const std::vector<FrameLine>& lines = worst_frame_lines();
     vx::Surface surface;
-    if (lines.empty() || !draw_with_surface(surface, lines)) {
-        skip_benchmark(state, "the frame's lines cannot be drawn again as recorded");
-        return;
-    }
+    if (!drawn_once(state, lines, surface)) return;
     std::vector<std::uint8_t> pixels(640 * 480);
     for (const FrameLine& l : lines) plain_line(pixels.data(), l);
     if (!std::equal(pixels.begin(), pixels.end(), surface.pixels())) {

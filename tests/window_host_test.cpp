@@ -19,6 +19,7 @@
 #include <ctime>
 #include <thread>
 
+#include "control.h"
 #include "host_window.h"
 #include "present.h"
 #include "test_support.h"
@@ -145,16 +146,18 @@ TEST_F(WindowHostTest, KeysBecomePollKeyTexts) {
 // name is reported once, where it was given.
 TEST_F(WindowTest, BoundKeysGiveTheirGameKeys) {
     WindowOptions options;
-    options.key_bindings = {{"Up", "+", "vx.ini, line 2"},
-                            {"KP_Plus", "+", "vx.ini, line 3"},
-                            {"keypad 7", "\r", "vx.ini, line 4"},
-                            {"a", "b", "vx.ini, line 5"},
-                            {"NoSuchKey", "x", "vx.ini, line 6"}};
+    options.key_bindings = {{"Up", "+", "vx.ini, line 2"},        {"KP_Plus", "+", "vx.ini, line 3"},
+                            {"keypad 7", "\r", "vx.ini, line 4"}, {"a", "b", "vx.ini, line 5"},
+                            {"NoSuchKey", "x", "vx.ini, line 6"}, {"\x1b[2J", "x", "vx.ini, line 7"}};
     testing::internal::CaptureStderr();
     WindowHost host(options);
+    // A name that would drive the terminal is shown as text.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "vx.ini, line 6: no key is named \"NoSuchKey\" (SDL's names, such as Up, Keypad + or Page Down); it is "
-              "left out\n");
+              "left out\n"
+              "vx.ini, line 7: no key is named \"" +
+                  printable_text("\x1b[2J") + "\" (SDL's names, such as Up, Keypad + or Page Down); it is left out\n");
+    EXPECT_EQ(printable_text("\x1b[2J").find('\x1b'), std::string::npos);
     const struct {
         SDL_Keycode key;
         const char* text;  // what the key types, if anything
@@ -895,11 +898,15 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
     ASSERT_NE(hires, nullptr);
     EXPECT_EQ(hires->factor_of(ScreenMode::high), 3);
     EXPECT_EQ(hires->factor_of(ScreenMode::low), 6);  // 1920 / 320 wide, 1440 / 200 tall
-    s.set_mode(ScreenMode::high);
-    s.set_palette_rgb(2, 63, 0, 20);
-    s.draw_line(10.3f, 20.6f, 300.7f, 150.2f, 2);
-    s.draw_arc(320, 240, 100.5f, 15);
-    s.print_text("FINE", false);
+    // Lines, an arc and text whose hi-res picture is finer than blocks.
+    const auto draw_fine_picture = [&] {
+        s.set_mode(ScreenMode::high);
+        s.set_palette_rgb(2, 63, 0, 20);
+        s.draw_line(10.3f, 20.6f, 300.7f, 150.2f, 2);
+        s.draw_arc(320, 240, 100.5f, 15);
+        s.print_text("FINE", false);
+    };
+    draw_fine_picture();
 
     // One window pixel for each hi-res pixel.
     WindowDisplay::Frame frame = host.read_frame();
@@ -910,35 +917,26 @@ TEST_F(WindowTest, HiresPictureFitsTheWindowAndIsWhatIsShownAndShot) {
     for (std::size_t i = 0; i < frame.argb.size(); ++i) differ += frame.argb[i] != colours[hires->pixels()[i]];
     EXPECT_EQ(differ, 0u);
 
-    testing::internal::CaptureStdout();
-    push_key(SDLK_F12);
-    host.frame_boundary();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot shot-0001.png\n");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0001.png").c_str())) << image.message;
-    EXPECT_EQ(image.width, 1920u);
-    EXPECT_EQ(image.height, 1440u);
-    png_image_free(&image);
+    // F12's picture: its name as said, and its size.
+    const auto shot = [&](const std::string& name) {
+        testing::internal::CaptureStdout();
+        push_key(SDLK_F12);
+        host.frame_boundary();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot " + name + "\n");
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, (folder.path() / name).c_str())) return std::pair(0u, 0u);
+        const std::pair size(image.width, image.height);
+        png_image_free(&image);
+        return size;
+    };
+    EXPECT_EQ(shot("shot-0001.png"), std::pair(1920u, 1440u));
     // A 320 x 200 screen's hi-res picture (1920 x 1200) at 4:3, as shown.
     s.set_mode(ScreenMode::low);
     s.draw_line(10, 20, 300, 150, 2);
     host.frame_boundary();
-    testing::internal::CaptureStdout();
-    push_key(SDLK_F12);
-    host.frame_boundary();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot shot-0002.png\n");
-    image = {};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "shot-0002.png").c_str())) << image.message;
-    EXPECT_EQ(image.width, 1920u);
-    EXPECT_EQ(image.height, 1440u);
-    png_image_free(&image);
-    s.set_mode(ScreenMode::high);
-    s.set_palette_rgb(2, 63, 0, 20);
-    s.draw_line(10.3f, 20.6f, 300.7f, 150.2f, 2);
-    s.draw_arc(320, 240, 100.5f, 15);
-    s.print_text("FINE", false);
+    EXPECT_EQ(shot("shot-0002.png"), std::pair(1920u, 1440u));
+    draw_fine_picture();
 
     // Smaller: the picture starts again from the surface in blocks of 2 (the
     // size's event is taken at one boundary, the picture refitted by the next).

@@ -439,6 +439,13 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
     run({"--window-scale", "1"}, [&](const GameWindow& window) { EXPECT_EQ(window.size(), std::make_pair(640, 480)); });
 }
 
+// Whether the window manager on `x` lists the window `id` among its clients.
+bool managed(const XServer& x, const std::string& id) {
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::stoul(id);
+    return x.run("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST"}).find(hex.str()) != std::string::npos;
+}
+
 // Starts openbox on `x` and waits until it manages the screen: another
 // window, mapped before it starts (kept in `other`), is listed among its
 // clients. A manager takes over the windows already there when it starts;
@@ -446,7 +453,7 @@ TEST(WindowUnderXvfb, TheWindowSizeOfOneRunIsTheSizeOfTheNext) {
 // (SDL then waits for it for good).
 bool start_window_manager(const XServer& x, std::optional<ChildProcess>& window_manager,
                           std::optional<ChildProcess>& other) {
-    other.emplace("/usr/bin/xmessage", std::vector<std::string>{"-geometry", "200x60+0+0", "another window"},
+    other.emplace("/usr/bin/xmessage", std::vector<std::string>{"-geometry", "300x100+0+0", "another window"},
                   std::vector<std::string>{"DISPLAY=" + x.display()});
     std::string id;
     if (!wait_until([&] {
@@ -456,11 +463,7 @@ bool start_window_manager(const XServer& x, std::optional<ChildProcess>& window_
         return false;
     window_manager.emplace("/usr/bin/openbox", std::vector<std::string>{},
                            std::vector<std::string>{"DISPLAY=" + x.display()});
-    std::ostringstream hex;
-    hex << "0x" << std::hex << std::stoul(id);
-    return wait_until([&] {
-        return x.run("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST"}).find(hex.str()) != std::string::npos;
-    });
+    return wait_until([&] { return managed(x, id); });
 }
 
 // The window's place on the server: the client area's top-left corner.
@@ -609,21 +612,8 @@ TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
     folder.write("MISSION.DAT", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 1 \r\nREGULAR\r\n");
     XServer x(1600, 1200);
     ASSERT_TRUE(x.started());
-    // Another window first, then the window manager, which takes it over:
-    // it lists it among its clients once it manages the screen.
-    ChildProcess other("/usr/bin/xmessage", {"-geometry", "300x100+0+0", "another window"}, {"DISPLAY=" + x.display()});
-    std::string other_id;
-    ASSERT_TRUE(wait_until([&] {
-        other_id = first_line(x.xdotool({"search", "--onlyvisible", "--class", "Xmessage"}));
-        return !other_id.empty();
-    })) << "no other window";
-    ChildProcess window_manager("/usr/bin/openbox", {}, {"DISPLAY=" + x.display()});
-    const auto managed = [&](const std::string& id) {
-        std::ostringstream hex;
-        hex << "0x" << std::hex << std::stoul(id);
-        return x.run("/usr/bin/xprop", {"-root", "_NET_CLIENT_LIST"}).find(hex.str()) != std::string::npos;
-    };
-    ASSERT_TRUE(wait_until([&] { return managed(other_id); })) << "openbox did not take the other window over";
+    std::optional<ChildProcess> window_manager, other;
+    ASSERT_TRUE(start_window_manager(x, window_manager, other)) << "openbox did not take the other window over";
     const std::string recording = (folder.path() / "session.txt").string();
     const FrameLog frames(folder);
     std::vector<std::string> args = {"--record", recording};
@@ -631,7 +621,7 @@ TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
     ChildProcess game("ZEK2", args, game_environment(x));
     GameWindow window(x);
     ASSERT_TRUE(window.found() && window.wait_for_program("ZEK2"));
-    ASSERT_TRUE(wait_until([&] { return managed(window.id()); })) << "openbox did not take the game's window";
+    ASSERT_TRUE(wait_until([&] { return managed(x, window.id()); })) << "openbox did not take the game's window";
     const auto active = [&] { return first_line(x.xdotool({"getactivewindow"})); };
     x.xdotool({"windowactivate", "--sync", window.id()});
     ASSERT_TRUE(wait_until([&] { return active() == window.id(); }));
@@ -657,8 +647,8 @@ TEST(WindowUnderXvfb, AfterAltTabAwayAndBackTheCombatMouseSteersAtOnce) {
         << folder.read("session.txt");
     game.signal(SIGTERM);
     EXPECT_EQ(game.finish().status, 0);
-    other.signal(SIGTERM);
-    window_manager.signal(SIGTERM);
+    other->signal(SIGTERM);
+    window_manager->signal(SIGTERM);
     EXPECT_NE(folder.read("session.txt").find("\npointer 320 280\n"), std::string::npos) << folder.read("session.txt");
 }
 

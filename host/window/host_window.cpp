@@ -127,7 +127,7 @@ WindowHost::WindowHost(WindowOptions options)
     for (const KeyBinding& binding : options_.key_bindings) {
         const SDL_Keycode key = key_named(binding.window_key);
         if (key == SDLK_UNKNOWN)
-            std::cerr << binding.where << ": no key is named \"" << binding.window_key
+            std::cerr << binding.where << ": no key is named \"" << printable_text(binding.window_key)
                       << "\" (SDL's names, such as Up, Keypad + or Page Down); it is left out\n";
         else bindings_[key] = binding.game_key;
     }
@@ -198,8 +198,11 @@ void WindowHost::hold() {
         switch (event.type) {
         case SDL_KEYDOWN:
             if (event.key.repeat) break;
-            if (translate_key(event.key.keysym).command == WindowCommand::pause) paused_ = false;
-            if (translate_key(event.key.keysym).command == WindowCommand::help) help_shown_ = false;
+            switch (translate_key(event.key.keysym).command) {
+            case WindowCommand::pause: paused_ = false; break;
+            case WindowCommand::help: help_shown_ = false; break;
+            default: break;
+            }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) paused_ = false;
