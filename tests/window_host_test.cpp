@@ -527,10 +527,59 @@ TEST_F(WindowTest, OneNearestPassEqualsTheTwoStepsWhereItIsExact) {
         draw_stripes(s);
         s.set_palette_rgb(2, 63, 0, 20);
         s.fill_box(10, 10, 30, 40, 2);
-        const WindowDisplay::Frame one = host.read_frame(), two = host.read_frame(true);
+        const WindowDisplay::Frame one = host.read_frame();
+        EXPECT_EQ(host.display().present_way(), PresentWay::nearest);
+        const WindowDisplay::Frame two = host.read_frame(true);
         ASSERT_EQ(one.width, c.width);
         EXPECT_EQ(one.argb, two.argb) << c.width << " x " << c.height;
         EXPECT_EQ(std::set<std::uint32_t>(one.argb.begin(), one.argb.end()).size(), 3u);  // black, white, the box
+    }
+}
+
+// Where the place is no whole multiple, the CPU's one pass gives the
+// renderer's two steps' picture within one level of each channel, borders
+// and all: in one window taken through the layouts one after another, so
+// that each brings new weights, a new texture and new borders.
+TEST_F(WindowTest, OnePassEqualsTheTwoStepsWithinOneLevelInEveryLayout) {
+    const struct {
+        ScreenMode mode;
+        int width, height;
+    } cases[] = {{ScreenMode::low, 1280, 960},  {ScreenMode::high, 1920, 1080}, {ScreenMode::low, 1920, 1080},
+                 {ScreenMode::high, 1366, 768}, {ScreenMode::low, 2560, 1440},  {ScreenMode::high, 1920, 1080},
+                 {ScreenMode::low, 1366, 768}};
+    WindowHost host;
+    Surface& s = host.surface();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(s.width()) + " in " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        SDL_SetWindowSize(host.display().window(), c.width, c.height);
+        s.set_mode(c.mode);
+        // Neighbours of unlike colours everywhere, in every channel, so that
+        // every blend of the two ways is seen; and the stripes' edges.
+        for (int i = 1; i < 16; ++i) s.set_palette_rgb(i, (i * 17) % 64, (i * 41) % 64, (i * 29) % 64);
+        for (int y = 0; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x) s.plot_pixel(x, y, static_cast<float>((x * 7 + y * 3 + x * y) % 16));
+        draw_stripes(s);
+        const WindowDisplay::Frame one = host.read_frame();
+        EXPECT_EQ(host.display().present_way(), PresentWay::one_pass);
+        const WindowDisplay::Frame two = host.read_frame(true);
+        EXPECT_EQ(host.display().present_way(), PresentWay::two_steps);
+        ASSERT_EQ(one.width, c.width);
+        ASSERT_EQ(one.height, c.height);
+        ASSERT_EQ(two.argb.size(), one.argb.size());
+        int worst = 0;
+        std::size_t worst_at = 0;
+        for (std::size_t i = 0; i < one.argb.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = static_cast<int>(one.argb[i] >> shift & 0xFF),
+                          b = static_cast<int>(two.argb[i] >> shift & 0xFF);
+                if (std::abs(a - b) > worst) {
+                    worst = std::abs(a - b);
+                    worst_at = i;
+                }
+            }
+        EXPECT_LE(worst, 1) << "at " << worst_at % static_cast<std::size_t>(one.width) << ", "
+                            << worst_at / static_cast<std::size_t>(one.width) << ": " << std::hex << one.argb[worst_at]
+                            << " against " << two.argb[worst_at];
     }
 }
 

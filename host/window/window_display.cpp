@@ -20,6 +20,7 @@
 #include "png_writer.h"
 #include "present.h"
 #include "session_record.h"
+#include "sharp_bilinear.h"
 #include "window_fit.h"
 #include "window_icon.h"
 #include "window_input.h"
@@ -187,6 +188,9 @@ WindowDisplay::WindowDisplay(const WindowOptions& options) : options_(options), 
 #ifdef VX_SANITIZE
     keep_graphics_drivers_loaded();
 #endif
+    SDL_RendererInfo info{};
+    scaled_by_cpu_ = (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) ||
+                     drawn_by_cpu(renderer_);
     SDL_SetWindowMinimumSize(window_, 320, 240);
     displays_ = displays;
     fit_frame();
@@ -204,7 +208,7 @@ WindowDisplay::~WindowDisplay() { release(); }
 
 void WindowDisplay::release() {
     close_sound();
-    for (SDL_Texture* t : {texture_low_, texture_high_, prescaled_, texture_hires_})
+    for (SDL_Texture* t : {texture_low_, texture_high_, prescaled_, texture_hires_, window_texture_})
         if (t) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -282,12 +286,30 @@ HiresFactors WindowDisplay::hires_factors() const {
     return vx::hires_factors(width, height);
 }
 
-// The surface through the palette into the texture of its size, with the
-// driver's pointer on top; then nearest-neighbour to whole multiples and,
-// where the picture's place is no whole multiple, linear from there. Where
-// it is one, the nearest step goes straight to the window: one pass.
+// The picture through the palette into ARGB8888 pixels of its size, with the
+// driver's pointer and the overlay on top (the surface itself is left alone).
+void WindowDisplay::paint(const Surface& surface, const IndexedPicture& picture, std::optional<PlanePoint> pointer,
+                          std::uint32_t* pixels, int pitch_pixels) const {
+    convert_frame(picture, pixels, pitch_pixels);
+    const int scale = picture.width / surface.width();
+    if (pointer) draw_pointer(surface, *pointer, pixels, pitch_pixels, scale);
+    const std::vector<std::string> overlay = shown_overlay();
+    if (!overlay.empty()) draw_overlay(surface, overlay, pixels, pitch_pixels, scale, palette_argb(surface));
+}
+
+// Where the picture's place is a whole multiple of it: nearest-neighbour
+// from the texture of its size, one pass. Where it is not and the CPU scales
+// (the software renderer, or an OpenGL drawn by the CPU): the one pass of
+// SharpBilinear into a texture of the window's size. Otherwise (a GPU, or
+// asked for): nearest-neighbour to whole multiples into a target texture,
+// then linear from there to the place.
 void WindowDisplay::draw_frame(const Surface& surface, std::optional<PlanePoint> pointer, bool two_steps_always) {
     const IndexedPicture picture = shown_picture(surface);
+    const PictureLayout l = layout(surface);
+    if (l.linear && scaled_by_cpu_ && !two_steps_always && draw_in_one_pass(surface, picture, pointer, l)) {
+        present_way_ = PresentWay::one_pass;
+        return;
+    }
     SDL_Texture* texture = surface.mode() == ScreenMode::low ? texture_low_ : texture_high_;
     if (surface.mirror()) {
         if (picture.width != texture_hires_width_ || picture.height != texture_hires_height_) {
@@ -301,16 +323,9 @@ void WindowDisplay::draw_frame(const Surface& surface, std::optional<PlanePoint>
     void* locked = nullptr;
     int pitch = 0;
     if (texture && SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
-        convert_frame(picture, static_cast<std::uint32_t*>(locked), pitch / 4);
-        const int scale = picture.width / surface.width();
-        if (pointer) draw_pointer(surface, *pointer, static_cast<std::uint32_t*>(locked), pitch / 4, scale);
-        const std::vector<std::string> overlay = shown_overlay();
-        if (!overlay.empty())
-            draw_overlay(surface, overlay, static_cast<std::uint32_t*>(locked), pitch / 4, scale,
-                         palette_argb(surface));
+        paint(surface, picture, pointer, static_cast<std::uint32_t*>(locked), pitch / 4);
         SDL_UnlockTexture(texture);
     }
-    const PictureLayout l = layout(surface);
     const SDL_Rect dest{l.dest.x, l.dest.y, l.dest.w, l.dest.h};
     const int prescaled_width = picture.width * l.prescale_x, prescaled_height = picture.height * l.prescale_y;
     const bool want_two_steps = l.linear || two_steps_always;
@@ -333,6 +348,49 @@ void WindowDisplay::draw_frame(const Surface& surface, std::optional<PlanePoint>
     SDL_RenderClear(renderer_);
     if (two_steps) SDL_RenderCopy(renderer_, prescaled_, nullptr, &dest);
     else if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &dest);
+    present_way_ = two_steps ? PresentWay::two_steps : PresentWay::nearest;
+}
+
+// The window's texture holds the whole output, black borders and all: the
+// borders are filled once for a place, and each frame the place alone is
+// written. In the window's own pixel format where it is a 32-bit one that
+// the converted pixels fit, so that the copy to the window is a plain copy.
+// False when the renderer cannot make or lock that texture.
+bool WindowDisplay::draw_in_one_pass(const Surface& surface, const IndexedPicture& picture,
+                                     std::optional<PlanePoint> pointer, const PictureLayout& l) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    if (!window_texture_ || width != window_texture_width_ || height != window_texture_height_) {
+        if (window_texture_) SDL_DestroyTexture(window_texture_);
+        const Uint32 window_format = SDL_GetWindowPixelFormat(window_);
+        const Uint32 format =
+            window_format == SDL_PIXELFORMAT_RGB888 ? window_format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        window_texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (window_texture_) SDL_SetTextureBlendMode(window_texture_, SDL_BLENDMODE_NONE);
+        window_texture_width_ = width;
+        window_texture_height_ = height;
+        window_texture_place_.reset();
+    }
+    if (!window_texture_) return false;
+    void* locked = nullptr;
+    int pitch = 0;
+    if (window_texture_place_ != l.dest) {
+        if (SDL_LockTexture(window_texture_, nullptr, &locked, &pitch) != 0) return false;
+        for (int y = 0; y < height; ++y)
+            std::fill_n(static_cast<std::uint32_t*>(locked) + static_cast<std::ptrdiff_t>(y) * (pitch / 4), width,
+                        0xFF000000u);
+        SDL_UnlockTexture(window_texture_);
+        window_texture_place_ = l.dest;
+    }
+    picture_argb_.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    paint(surface, picture, pointer, picture_argb_.data(), picture.width);
+    if (!sharp_ || !sharp_->made_for(picture.width, picture.height, l))
+        sharp_ = std::make_unique<SharpBilinear>(picture.width, picture.height, l);
+    const SDL_Rect place{l.dest.x, l.dest.y, l.dest.w, l.dest.h};
+    if (SDL_LockTexture(window_texture_, &place, &locked, &pitch) != 0) return false;
+    sharp_->scale(picture_argb_.data(), picture.width, static_cast<std::uint32_t*>(locked), pitch / 4);
+    SDL_UnlockTexture(window_texture_);
+    return SDL_RenderCopy(renderer_, window_texture_, nullptr, nullptr) == 0;
 }
 
 PlanePoint WindowDisplay::window_to_plane(const Surface& surface, int x, int y) const {
@@ -457,6 +515,9 @@ bool WindowDisplay::next_event(SDL_Event& event, int wait_ms) {
     case SDL_QUIT: close_requested_ = true; break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+        // The textures' pixels may be lost: the borders are filled again.
+        window_texture_place_.reset();
+        [[fallthrough]];
     // Whatever happened to the window, its picture is drawn again.
     case SDL_WINDOWEVENT:
         needs_present_ = true;

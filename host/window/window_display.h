@@ -27,6 +27,13 @@ union SDL_Event;
 namespace vx {
 
 class AudioMixer;
+class SharpBilinear;
+
+// How a frame's picture reached the window: one nearest-neighbour pass
+// (the place is a whole multiple of the picture), the CPU's one
+// sharp-bilinear pass, or the renderer's two steps (nearest to whole
+// multiples, then linear).
+enum class PresentWay { nearest, one_pass, two_steps };
 
 class WindowDisplay {
 public:
@@ -63,6 +70,8 @@ public:
         std::vector<std::uint32_t> argb;
     };
     Frame read_frame(const Surface& surface, std::optional<PlanePoint> pointer, bool two_steps = false);
+    // How the last frame was drawn.
+    PresentWay present_way() const { return present_way_; }
     // A window point (in window coordinates) on the plane, for the picture
     // of this surface's mode.
     PlanePoint window_to_plane(const Surface& surface, int x, int y) const;
@@ -107,6 +116,10 @@ private:
     bool picture_changed(const Surface& surface, std::optional<PlanePoint> pointer) const;
     void present(const Surface& surface, std::optional<PlanePoint> pointer);
     void draw_frame(const Surface& surface, std::optional<PlanePoint> pointer, bool two_steps = false);
+    void paint(const Surface& surface, const IndexedPicture& picture, std::optional<PlanePoint> pointer,
+               std::uint32_t* pixels, int pitch_pixels) const;
+    bool draw_in_one_pass(const Surface& surface, const IndexedPicture& picture, std::optional<PlanePoint> pointer,
+                          const PictureLayout& layout);
     // The picture's place in the renderer's output.
     PictureLayout layout(const Surface& surface) const;
     void toggle_fullscreen();
@@ -128,6 +141,18 @@ private:
     SDL_Texture* texture_hires_ = nullptr;
     int texture_hires_width_ = 0, texture_hires_height_ = 0;
     int prescaled_width_ = 0, prescaled_height_ = 0;
+    // Whether the CPU scales the picture (the software renderer, or an
+    // OpenGL drawn by the CPU): then the one pass draws what is no whole
+    // multiple, into a texture of the output's size whose borders are black
+    // for `window_texture_place_`; from the picture's pixels converted at
+    // its size, with the weights of its layout.
+    bool scaled_by_cpu_ = false;
+    SDL_Texture* window_texture_ = nullptr;
+    int window_texture_width_ = 0, window_texture_height_ = 0;
+    std::optional<Rect> window_texture_place_;
+    std::vector<std::uint32_t> picture_argb_;
+    std::unique_ptr<SharpBilinear> sharp_;
+    PresentWay present_way_ = PresentWay::nearest;
 
     unsigned audio_device_ = 0;
     bool no_sound_reported_ = false;

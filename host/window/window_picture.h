@@ -3,7 +3,8 @@
 // picture. The picture is 4:3 in both modes: 640 x 480 with square pixels,
 // 320 x 200 with pixels 1.2 times taller than wide. It is scaled in two
 // steps: nearest-neighbour up to whole multiples of the surface, then a
-// linear step to its place, so edges stay crisp without shimmer.
+// linear step to its place, so edges stay crisp without shimmer (where the
+// CPU scales, both steps are one pass: sharp_bilinear.h).
 
 #include <vector>
 
