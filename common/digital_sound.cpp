@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include <unistd.h>
-
 #include "clock.h"
+#include "platform.h"
 #include "text_file.h"
 
 namespace vx {
@@ -69,7 +68,8 @@ void DigitalSound::play_sound_file(const std::string& name, std::int32_t rate) {
         // A missing or empty file is silence; an empty one is deleted, so a
         // failed request never leaves a file behind. In a folder that cannot
         // be written it stays, which is no reason to stop the program.
-        if (file_exists(name)) ::unlink(name.c_str());
+        platform::Failure ignored;
+        if (file_exists(name)) platform::remove_file(name, ignored);
         return;
     }
     const std::size_t header = ends_in_wav(name) ? wav_header : 0;

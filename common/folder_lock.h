@@ -5,6 +5,8 @@
 // of writing over the first one's files. The folder's lock keeps a second
 // copy out even when VX.LCK was removed or replaced while the first one runs.
 
+#include "platform.h"
+
 namespace vx {
 
 inline constexpr const char* folder_lock_file = "VX.LCK";
@@ -23,8 +25,9 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int fd_ = -1;
-    int folder_fd_ = -1;
+    // VX.LCK and the folder, open while they are locked.
+    platform::File file_;
+    platform::File folder_;
     // Held again inside another FolderLock; or the one that counts its holders.
     bool nested_ = false;
     bool counted_ = false;

@@ -1,13 +1,11 @@
 #include "pilot_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "control.h"
+#include "platform.h"
 #include "rounding.h"
 #include "text_file.h"
 
@@ -106,10 +104,7 @@ void append_mission_result(const std::string& callsign, float kills, float accur
 namespace {
 
 // Anything in the name's place, a link included.
-bool name_taken(const std::string& name) {
-    struct stat info {};
-    return ::lstat(name.c_str(), &info) == 0;
-}
+bool name_taken(const std::string& name) { return platform::info_of(name).has_value(); }
 
 // Every number of a record file, in order, every number of a line. Records
 // are appended as whole lines, but a write may have been cut off by a crash:
@@ -130,8 +125,9 @@ void select_pilot(const std::string& callsign) {
         create_pilot_files(callsign);
         write_active_callsign(callsign);
     } catch (const FatalError&) {
-        if (!had_kills) ::unlink(kills.c_str());
-        if (!had_accuracy) ::unlink(accuracy.c_str());
+        platform::Failure ignored;
+        if (!had_kills) platform::remove_file(kills, ignored);
+        if (!had_accuracy) platform::remove_file(accuracy, ignored);
         throw;
     }
 }

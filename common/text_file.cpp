@@ -1,11 +1,5 @@
 #include "text_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -17,6 +11,7 @@
 
 #include "control.h"
 #include "number_text.h"
+#include "platform.h"
 
 namespace vx {
 
@@ -73,29 +68,27 @@ std::size_t cut_tail_start(std::string_view data) {
     return tail;
 }
 
-std::string system_error(const std::string& name) { return name + ": " + std::strerror(errno); }
+using platform::Failure;
+using platform::Fault;
+using platform::FileInfo;
 
-// Opening never follows a link (so no file outside the game folder is read
-// or written in place of a game file) and never waits (a FIFO in a file's
-// place would block the open).
-constexpr int open_flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+std::string system_error(const std::string& name, const Failure& failure) { return name + ": " + failure.text; }
 
-[[noreturn]] void open_failed(const std::string& action, const std::string& name) {
-    if (errno == ELOOP) fatal(action + " " + name + ": it is a link, not a file");
-    fatal(action + " " + system_error(name));
+[[noreturn]] void open_failed(const std::string& action, const std::string& name, const Failure& failure) {
+    if (failure.fault == Fault::link) fatal(action + " " + name + ": it is a link, not a file");
+    fatal(action + " " + system_error(name, failure));
 }
 
 // A missing file named with the folder it was looked for in; in a folder
 // that holds none of the delivered files the game was started outside its
 // game folder, and the message says how to start it.
 std::string not_found_message(const std::string& name) {
-    char folder[PATH_MAX];
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
     std::string message = "File not found: " + name + " (in " +
-                          (::getcwd(folder, sizeof folder) ? std::string(folder) : std::string("the current folder")) +
-                          ")";
-    struct stat info {};
+                          (error ? std::string("the current folder") : platform::utf8_of(folder)) + ")";
     const bool game_folder = std::any_of(delivered_files.begin(), delivered_files.end(),
-                                         [&](const char* file) { return ::lstat(file, &info) == 0; });
+                                         [&](const char* file) { return platform::info_of(file).has_value(); });
     if (!game_folder) message += ". Start the game in its game folder, or run vx.";
     return message;
 }
@@ -107,45 +100,30 @@ std::string not_found_message(const std::string& name) {
 }
 
 // Reads a whole regular file; fatal when it is missing, not a file of its
-// own or unreadable.
+// own or unreadable. Opening never follows a link (so no file outside the
+// game folder is read in place of a game file) and never waits (a FIFO in
+// a file's place would block the open).
 std::string read_whole_file(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
-    if (fd < 0) {
-        if (errno == ENOENT) fatal(not_found_message(name));
-        open_failed("Cannot open", name);
+    Failure failure;
+    platform::File file = platform::open_file(name, platform::Open::read, failure);
+    if (!file.is_open()) {
+        if (failure.fault == Fault::missing) fatal(not_found_message(name));
+        open_failed("Cannot open", name, failure);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        fatal("Cannot read " + name + ": not a file");
-    }
+    const std::optional<FileInfo> info = file.info();
+    if (!info || info->kind != FileInfo::Kind::file) fatal("Cannot read " + name + ": not a file");
     // Checked on the file opened, so no other file can take its place between.
-    if (info.st_nlink > 1) {
-        ::close(fd);
-        hard_link_refused("Cannot open", name);
-    }
-    if (static_cast<std::size_t>(info.st_size) > max_game_file_size) {
-        ::close(fd);
-        fatal("Cannot read " + name + ": the file is too large");
-    }
+    if (info->links > 1) hard_link_refused("Cannot open", name);
+    if (info->size > max_game_file_size) fatal("Cannot read " + name + ": the file is too large");
     std::string data;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string message = "Cannot read " + system_error(name);
-            ::close(fd);
-            fatal(message);
-        }
+        const std::ptrdiff_t n = file.read(buffer, sizeof buffer);
+        if (n < 0) fatal("Cannot read " + name + ": " + std::strerror(errno));
         if (n == 0) break;
         data.append(buffer, static_cast<std::size_t>(n));
-        if (data.size() > max_game_file_size) {
-            ::close(fd);
-            fatal("Cannot read " + name + ": the file is too large");
-        }
+        if (data.size() > max_game_file_size) fatal("Cannot read " + name + ": the file is too large");
     }
-    ::close(fd);
     return data;
 }
 
@@ -156,55 +134,34 @@ std::string read_text_file(const std::string& name) {
     return data;
 }
 
-bool write_all(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Temporary files of rewrites are named ".~NAME.XXXXXX" (mkstemp's letters).
+// Temporary files of rewrites are named ".~NAME.XXXXXX" (six letters).
 constexpr std::string_view temporary_mark = ".~";
 constexpr std::size_t temporary_letters = 6;
 
-// Makes a new name in the file's folder (a created or renamed file) reach the
-// disk with the folder.
-void sync_folder_of(const std::string& name) {
+// The folder part of a name, with its slash; empty for a name of the
+// current folder.
+std::string folder_of(const std::string& name) {
     const auto slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
 // Rewrites `name` whole: temporary file in the same folder, flushed, renamed.
 void replace_file(const std::string& name, const std::string& content) {
-    const auto slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string temp = folder + std::string(temporary_mark) + name.substr(slash == std::string::npos ? 0 : slash + 1) +
-                       "." + std::string(temporary_letters, 'X');
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) fatal("Cannot write " + system_error(name));
-    // mkstemp makes the file private; the game's files are plain ones.
-    const bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
-    const int saved = errno;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
-        errno = ok ? errno : saved;
-        const std::string message = "Cannot write " + system_error(name);
-        ::unlink(temp.c_str());
-        fatal(message);
+    const std::string folder = folder_of(name);
+    Failure failure;
+    std::string temp;
+    platform::File file = platform::create_temporary_file(
+        folder + std::string(temporary_mark) + name.substr(folder.size()) + ".", temp, failure);
+    if (!file.is_open()) fatal("Cannot write " + system_error(name, failure));
+    const bool ok = file.write_all(content) && file.sync();
+    if (!ok) failure = {Fault::other, std::strerror(errno)};
+    file.close();
+    if (!ok || !platform::rename_over(temp, name, failure)) {
+        Failure ignored;
+        platform::remove_file(temp, ignored);
+        fatal("Cannot write " + system_error(name, failure));
     }
-    sync_folder_of(name);
+    platform::sync_folder(folder);
 }
 
 // Where an append may start: the file's length, less a last line that holds
@@ -212,26 +169,25 @@ void replace_file(const std::string& name, const std::string& content) {
 // glued to it. A last line with numbers but no line end is kept; `prefix`
 // then gets its line end. Only under the file's lock: the end seen here is
 // then no other append's line in progress.
-bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
+bool append_start(platform::File& file, std::uint64_t size, std::uint64_t& start, std::string& prefix) {
     start = size;
     if (size == 0) return true;
-    if (static_cast<std::size_t>(size) > max_game_file_size) {
+    if (size > max_game_file_size) {
         errno = EFBIG;
         return false;
     }
     std::string data(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t n = file.read_at(data.data() + done, data.size() - done, done);
         if (n < 0) return false;
         if (n == 0) break;  // shorter than it was a moment ago: what is there counts
         done += static_cast<std::size_t>(n);
     }
     data.resize(done);
     const std::size_t cut = cut_tail_start(data);
-    start = static_cast<off_t>(cut);
-    if (cut < data.size() && ::ftruncate(fd, start) != 0) return false;
+    start = cut;
+    if (cut < data.size() && !file.truncate(start)) return false;
     // A kept last line without its line end gets one first.
     const std::string_view kept = std::string_view(data).substr(0, cut);
     if (!kept.empty() && kept != byte_order_mark && !is_line_end(kept.back())) prefix = "\r\n";
@@ -240,37 +196,28 @@ bool append_start(int fd, off_t size, off_t& start, std::string& prefix) {
 
 // Opens the file for an append and takes its lock, creating the file when it
 // is missing; `created` tells. Fatal when it is not a regular file of its own.
-int open_for_append(const std::string& name, bool& created, struct stat& info) {
+platform::File open_for_append(const std::string& name, bool& created, FileInfo& info) {
+    using platform::Open;
     for (;;) {
         created = true;
-        int fd = ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | open_flags, 0644);
-        if (fd < 0 && errno == EEXIST) {
+        Failure failure;
+        platform::File file =
+            platform::open_file(name, Open::read | Open::append | Open::create | Open::exclusive, failure);
+        if (!file.is_open() && failure.fault == Fault::exists) {
             created = false;
-            fd = ::open(name.c_str(), O_RDWR | O_APPEND | open_flags);
+            file = platform::open_file(name, Open::read | Open::append, failure);
         }
-        if (fd < 0) open_failed("Cannot write", name);
-        int locked = 0;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
-        if (locked != 0 || ::fstat(fd, &info) != 0) {
-            const std::string message = "Cannot write " + system_error(name);
-            ::close(fd);
-            fatal(message);
-        }
+        if (!file.is_open()) open_failed("Cannot write", name, failure);
+        if (!file.lock(true, failure)) fatal("Cannot write " + system_error(name, failure));
+        const std::optional<FileInfo> opened = file.info();
+        if (!opened) fatal("Cannot write " + name + ": " + std::strerror(errno));
+        info = *opened;
         // Removed by a failed append that had created it, while this one
         // waited for the lock: the name may be free again.
-        if (info.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            ::close(fd);
-            fatal("Cannot write " + name + ": not a file");
-        }
-        if (info.st_nlink > 1) {
-            ::close(fd);
-            hard_link_refused("Cannot write", name);
-        }
-        return fd;
+        if (info.links == 0) continue;
+        if (info.kind != FileInfo::Kind::file) fatal("Cannot write " + name + ": not a file");
+        if (info.links > 1) hard_link_refused("Cannot write", name);
+        return file;
     }
 }
 
@@ -279,20 +226,21 @@ int open_for_append(const std::string& name, bool& created, struct stat& info) {
 // created is removed again, so the file keeps only whole lines.
 void append_file(const std::string& name, const std::string& content) {
     bool created = false;
-    struct stat info {};
-    const int fd = open_for_append(name, created, info);
-    off_t start = 0;
+    FileInfo info;
+    platform::File file = open_for_append(name, created, info);
+    std::uint64_t start = 0;
     std::string prefix;
-    bool ok = append_start(fd, info.st_size, start, prefix);
-    ok = ok && write_all(fd, prefix + content) && ::fsync(fd) == 0;
-    const std::string message = ok ? std::string() : "Cannot write " + system_error(name);
+    bool ok = append_start(file, info.size, start, prefix);
+    ok = ok && file.write_all(prefix + content) && file.sync();
+    const std::string message = ok ? std::string() : "Cannot write " + name + ": " + std::strerror(errno);
     if (!ok) {
-        if (created) ::unlink(name.c_str());
-        else if (::ftruncate(fd, start) == 0) ::fsync(fd);
+        Failure ignored;
+        if (created) platform::remove_file(name, ignored);
+        else if (file.truncate(start)) file.sync();
     }
-    ::close(fd);
+    file.close();
     if (!ok) fatal(message);
-    if (created) sync_folder_of(name);
+    if (created) platform::sync_folder(folder_of(name));
 }
 
 }  // namespace
@@ -432,51 +380,46 @@ void TextWriter::close() {
 // ---------------------------------------------------------------- files
 
 bool file_exists(const std::string& name) {
-    struct stat info {};
-    return ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::optional<FileInfo> info = platform::info_of(name);
+    return info && info->kind == FileInfo::Kind::file;
 }
 
 void delete_file(const std::string& name) {
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) fatal("Cannot delete " + system_error(name));
+    Failure failure;
+    if (!platform::remove_file(name, failure)) fatal("Cannot delete " + system_error(name, failure));
 }
 
 std::size_t file_length(const std::string& name) {
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-    return static_cast<std::size_t>(info.st_size);
+    const std::optional<FileInfo> info = platform::info_of(name);
+    return info && info->kind == FileInfo::Kind::file ? static_cast<std::size_t>(info->size) : 0;
 }
 
 std::vector<std::uint8_t> read_bytes(const std::string& name, std::size_t offset, std::size_t count) {
     std::vector<std::uint8_t> bytes;
-    const int fd = ::open(name.c_str(), O_RDONLY | open_flags);
-    if (fd < 0) return bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        offset < static_cast<std::size_t>(info.st_size)) {
-        bytes.resize(std::min(count, static_cast<std::size_t>(info.st_size) - offset));
+    Failure failure;
+    platform::File file = platform::open_file(name, platform::Open::read, failure);
+    if (!file.is_open()) return bytes;
+    const std::optional<FileInfo> info = file.info();
+    if (info && info->kind == FileInfo::Kind::file && info->links == 1 && offset < info->size) {
+        bytes.resize(std::min<std::uint64_t>(count, info->size - offset));
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
+            const std::ptrdiff_t n = file.read_at(bytes.data() + done, bytes.size() - done, offset + done);
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
         bytes.resize(done);
     }
-    ::close(fd);
     return bytes;
 }
 
 void remove_leftover_temporaries() {
-    DIR* dir = ::opendir(".");
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& name : platform::folder_names(".")) {
         const bool temporary = name.size() > temporary_mark.size() + temporary_letters + 1 &&
                                name.starts_with(temporary_mark) && name[name.size() - temporary_letters - 1] == '.';
-        if (temporary) ::unlink(entry->d_name);
+        Failure ignored;
+        if (temporary) platform::remove_file(name, ignored);
     }
-    ::closedir(dir);
 }
 
 }  // namespace vx

@@ -1,9 +1,5 @@
 #include "host_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "control.h"
+#include "platform.h"
 #include "session_record.h"
 #include "text_file.h"
 
@@ -124,45 +121,47 @@ struct SettingsFile {
     std::string fault;
 };
 
-std::string read_error() { return std::string("cannot be read: ") + std::strerror(errno); }
-
 // Reads the file at `path` without following a link or waiting on a pipe:
 // only a regular file of up to max_settings_size bytes is read, and only one
 // without a second name may be replaced (a new file renamed over a link or a
 // second name would cut it off from what it was tied to).
 SettingsFile read_settings_file(const std::string& path) {
+    using platform::Fault;
+    using platform::FileInfo;
     SettingsFile file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) file.missing = true;
-        else file.fault = errno == ELOOP ? "is a link, not a file" : read_error();
+    platform::Failure failure;
+    platform::File opened = platform::open_file(path, platform::Open::read, failure);
+    if (!opened.is_open()) {
+        if (failure.fault == Fault::missing) file.missing = true;
+        else if (failure.fault == Fault::link) file.fault = "is a link, not a file";
+        else file.fault = "cannot be read: " + failure.text;
         return file;
     }
-    struct stat info {};
+    const auto read_error = [] { return std::string("cannot be read: ") + std::strerror(errno); };
+    const std::optional<FileInfo> info = opened.info();
     std::string text;
     // Checked on the file opened, and the size again while it is read.
-    if (::fstat(fd, &info) != 0) file.fault = read_error();
-    else if (S_ISDIR(info.st_mode)) file.fault = "is a folder, not a file";
-    else if (!S_ISREG(info.st_mode)) file.fault = "is not a regular file";
-    else if (static_cast<std::uintmax_t>(info.st_size) > max_settings_size) file.fault = "is larger than 64 KiB";
+    if (!info) file.fault = read_error();
+    else if (info->kind == FileInfo::Kind::folder) file.fault = "is a folder, not a file";
+    else if (info->kind != FileInfo::Kind::file) file.fault = "is not a regular file";
+    else if (info->size > max_settings_size) file.fault = "is larger than 64 KiB";
     while (file.fault.empty()) {
         char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t n = opened.read(buffer, sizeof buffer);
         if (n < 0) file.fault = read_error();
         if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > max_settings_size) file.fault = "is larger than 64 KiB";
     }
-    ::close(fd);
+    opened.close();
     if (!file.fault.empty()) return file;
     // The name must still lead to the file that was read.
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) != 0 || now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
+    const std::optional<FileInfo> now = platform::info_of(path);
+    if (!now || !platform::same_file(*now, *info)) {
         file.fault = "changed while it was read";
         return file;
     }
-    if (info.st_nlink > 1) file.fault = "has another name (a hard link), not a file of its own";
+    if (info->links > 1) file.fault = "has another name (a hard link), not a file of its own";
     file.byte_order_mark = text.starts_with(byte_order_mark);
     if (file.byte_order_mark) text.erase(0, byte_order_mark.size());
     file.text = std::move(text);
@@ -188,11 +187,8 @@ bool write_settings_text(const std::string& path, const std::string& text, std::
 }  // namespace
 
 std::string default_settings_path() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/vx/vx.ini";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config/vx/vx.ini";
-    return {};
+    const std::optional<std::filesystem::path> home = platform::settings_home();
+    return home ? platform::utf8_of(*home / "vx" / "vx.ini") : std::string();
 }
 
 std::string default_settings_text() {

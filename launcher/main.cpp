@@ -13,6 +13,7 @@
 #include "host_settings.h"
 #include "host_window.h"
 #include "options.h"
+#include "platform.h"
 #include "programs.h"
 #include "recorded_folder.h"
 #include "recording_limits.h"
@@ -91,7 +92,7 @@ private:
 // tree, where they lie together, else the installed data folder.
 std::filesystem::path data_folder() {
     std::error_code error;
-    std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    std::filesystem::path programs = vx::platform::executable_path().parent_path();
     if (std::filesystem::exists(programs / vx::fm_effects_file, error)) return programs;
     return (programs / VX_DATA_FROM_PROGRAMS).lexically_normal();
 }
@@ -207,7 +208,8 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = vx::platform::utf8_arguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());
     const vx::ParsedOptions parsed = vx::parse_options(args);
     if (!parsed.error.empty()) {
         std::cerr << VX_FIRST_PROGRAM << ": " << parsed.error << "\nTry " << VX_FIRST_PROGRAM << " --help\n";

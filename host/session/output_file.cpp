@@ -1,14 +1,11 @@
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "folder_lock.h"
+#include "platform.h"
 #include "recorded_folder.h"
 #include "text_file.h"
 
@@ -51,29 +48,27 @@ std::string output_path(const std::string& folder, const std::string& name) {
 }
 
 std::FILE* open_output_file(const std::string& folder, const std::string& name, std::string& error) {
+    using platform::Fault;
+    using platform::FileInfo;
     const std::string path = output_path(folder, name);
     // Never through a link, and never waiting on a FIFO in the file's place.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        // ENXIO: a FIFO that no one reads.
-        error = errno == ELOOP   ? path + ": it is a link, not a file"
-                : errno == ENXIO ? path + ": not a file"
-                                 : path + ": " + std::strerror(errno);
+    platform::Failure failure;
+    platform::File file = platform::open_file(path, platform::Open::write | platform::Open::create, failure);
+    if (!file.is_open()) {
+        error = failure.fault == Fault::link         ? path + ": it is a link, not a file"
+                : failure.fault == Fault::not_a_file ? path + ": not a file"
+                                                     : path + ": " + failure.text;
         return nullptr;
     }
-    struct stat info {};
-    const char* refused = nullptr;
-    const bool looked = ::fstat(fd, &info) == 0;
-    if (looked && !S_ISREG(info.st_mode)) refused = "not a file";
+    const std::optional<FileInfo> info = file.info();
+    std::string refused;
+    if (info && info->kind != FileInfo::Kind::file) refused = "not a file";
     // A second name may be a file outside the output folder.
-    else if (looked && info.st_nlink > 1) refused = "it is a hard link, not a file of its own";
-    else if (!looked || ::ftruncate(fd, 0) != 0) refused = std::strerror(errno);
-    std::FILE* file = refused ? nullptr : ::fdopen(fd, "wb");
-    if (!file) {
-        error = path + ": " + (refused ? refused : std::strerror(errno));
-        ::close(fd);
-    }
-    return file;
+    else if (info && info->links > 1) refused = "it is a hard link, not a file of its own";
+    else if (!info || !file.truncate(0)) refused = std::strerror(errno);
+    std::FILE* stream = refused.empty() ? file.to_stream("wb") : nullptr;
+    if (!stream) error = path + ": " + (refused.empty() ? std::strerror(errno) : refused);
+    return stream;
 }
 
 bool close_output_file(std::FILE* file, const std::string& path, std::string& error) {

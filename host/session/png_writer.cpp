@@ -2,14 +2,12 @@
 
 #include <png.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "rounding.h"
 
 namespace vx {
@@ -65,23 +63,26 @@ std::string write_new_picture_png(const std::string& path, const IndexedPicture&
     // Created afresh or not at all: an existing name, a link included (even
     // one to nothing), is left alone and never written through.
     exists = false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        exists = errno == EEXIST;
-        return path + ": " + std::strerror(errno);
+    platform::Failure failure;
+    platform::File created =
+        platform::open_file(path, platform::Open::write | platform::Open::create | platform::Open::exclusive, failure);
+    if (!created.is_open()) {
+        exists = failure.fault == platform::Fault::exists;
+        return path + ": " + failure.text;
     }
-    FILE* file = ::fdopen(fd, "wb");
+    platform::Failure ignored;
+    FILE* file = created.to_stream("wb");
     if (!file) {
         std::string message = path + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(path.c_str());
+        created.close();
+        platform::remove_file(path, ignored);
         return message;
     }
     std::string message = write_picture_png(file, path, picture);
     const bool closed = std::fclose(file) == 0;
     if (message.empty() && closed) return {};
     if (message.empty()) message = path + ": " + std::strerror(errno);
-    ::unlink(path.c_str());
+    platform::remove_file(path, ignored);
     return message;
 }
 

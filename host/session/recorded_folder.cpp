@@ -1,7 +1,5 @@
 #include "recorded_folder.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "frame_hash.h"
 #include "mission_file.h"
 #include "pilot_files.h"
+#include "platform.h"
 #include "recording_limits.h"
 #include "replay_leftovers.h"
 #include "settings.h"
@@ -189,9 +188,10 @@ ReplayFolder::ReplayFolder(const RecordedFolder& recorded, const std::filesystem
     const std::filesystem::path temporary = std::filesystem::temp_directory_path();
     // What replays that were killed outright left behind.
     remove_stale_replay_folders(temporary, std::chrono::system_clock::now());
-    std::string pattern = (temporary / "vx-replay-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay in " + pattern);
-    path_ = pattern;
+    const std::optional<std::string> made =
+        platform::create_temporary_folder(platform::utf8_of(temporary / "vx-replay-"));
+    if (!made) throw std::runtime_error("cannot make a folder for the replay in " + platform::utf8_of(temporary));
+    path_ = platform::path_of(*made);
     try {
         for (const auto& [name, hash] : recorded.sounds) {
             if (!hash) continue;

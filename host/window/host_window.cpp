@@ -1,10 +1,6 @@
 #include "host_window.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +11,7 @@
 #include "fatal_screen.h"
 #include "folder_lock.h"
 #include "overlay.h"
+#include "platform.h"
 #include "rounding.h"
 #include "session_record.h"
 #include "window_input.h"
@@ -22,36 +19,6 @@
 namespace vx {
 
 namespace {
-
-// --- the fatal-error path's signals
-
-// Set while a fatal error is shown; read by the fork handler.
-volatile sig_atomic_t showing_fatal = 0;
-pid_t fatal_parent = 0;
-
-// While the message is shown nothing is being written, so SIGTERM and SIGINT
-// end the game at once with the status of a fatal error.
-void end_with_status_1(int) { _exit(1); }
-
-// SDL shows its system box from a child process; that child goes with the
-// game when the game is ended.
-void child_follows_parent() {
-    if (!showing_fatal) return;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != fatal_parent) _exit(1);
-}
-
-void end_on_signals_while_fatal() {
-    static const bool fork_handler = pthread_atfork(nullptr, nullptr, child_follows_parent) == 0;
-    (void)fork_handler;
-    fatal_parent = getpid();
-    showing_fatal = 1;
-    struct sigaction action {};
-    action.sa_handler = end_with_status_1;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 // Without a system box (no helper program, no fonts on the X server) the
 // message is drawn in the window, on `surface`, until a key, a click or the
@@ -84,7 +51,7 @@ void show_fatal_on_display(WindowDisplay& display, Surface& surface, const std::
 int show_fatal_without_game(const WindowOptions& options, const std::string& first_program,
                             const std::string& message) {
     std::cerr << message << '\n' << std::flush;
-    end_on_signals_while_fatal();
+    platform::end_with_status_1_on_signals();
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), nullptr) == 0) return 1;
     WindowOptions silent = options;
     silent.sound = false;
@@ -510,7 +477,7 @@ void WindowHost::show_fatal(const std::string& message) {
     std::cerr << message << '\n' << std::flush;
     // What the session wrote so far is kept, also when a signal ends it.
     flush_session();
-    end_on_signals_while_fatal();
+    platform::end_with_status_1_on_signals();
     pointer_mode_ = PointerMode::absolute;
     capture_mouse(false);
     // The game goes silent, and its sound's thread with it: SDL shows the box
