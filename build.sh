@@ -14,6 +14,9 @@
 #                     check it with lintian
 #   ./build.sh tidy   run clang-tidy (.clang-tidy) over the game's sources; a
 #                     finding fails it (the test command runs it too)
+#   ./build.sh windows  cross-compile the game for 64-bit Windows and write
+#                     vx-VERSION-windows-x64.zip here (the test command
+#                     builds it too and runs its tests under Wine)
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
@@ -30,6 +33,10 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth 
 # The Debian package: dpkg-dev's dpkg-shlibdeps declares the libraries the
 # executables link, CPack finds the executables with file, lintian checks it.
 package_packages=(dpkg-dev file lintian)
+# The Windows build: Debian's mingw-w64 compilers, zlib built for them,
+# dpkg-source to unpack the other libraries' Debian sources, GoogleTest's
+# sources, and Wine to run the tests.
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine64)
 
 install_packages() {
     local missing=()
@@ -55,6 +62,38 @@ run_tidy() {
         "^$PWD/(common|host|combat|mission_prep|command_center|casualty|launcher)/"
 }
 
+# The Windows tree in build-windows, with its tests or not (ON, OFF): the
+# build machine's tools that make the game's data, the libraries from
+# Debian's sources (built once into a cache outside the clone), then the
+# game and its zip.
+build_windows() {
+    local started=$SECONDS
+    cmake -S . -B build-host-tools -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
+    cmake --build build-host-tools -j"$jobs" --target fontgen make_sounds make_icon
+    local prefix
+    prefix="${XDG_CACHE_HOME:-$HOME/.cache}/vx/deps/windows-x64-$(cross/windows/deps_version.sh)"
+    cross/windows/build_deps.sh "$prefix"
+    cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cross/windows/toolchain.cmake -DVX_DEPS_PREFIX="$prefix" \
+        -DVX_HOST_TOOLS="$PWD/build-host-tools/tools" -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=OFF -DVX_WERROR=ON \
+        -DVX_TESTS="$1"
+    cmake --build build-windows -j"$jobs" --target all windows_zip
+    echo "Windows build: $((SECONDS - started)) s"
+}
+
+# The Windows tree's tests under Wine, with Wine's state in the build tree.
+# Wine's services are started first with their output sent elsewhere, so
+# that they do not hold ctest's output open.
+test_windows() {
+    local started=$SECONDS
+    export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+    mkdir -p "$WINEPREFIX"
+    wineserver -p >/dev/null 2>&1 </dev/null || :
+    /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || :
+    ctest --test-dir build-windows -j"$jobs" --output-on-failure
+    wineserver -k >/dev/null 2>&1 || :
+    echo "Windows tests under Wine: $((SECONDS - started)) s"
+}
+
 case "${1:-}" in
 play)
     install_packages "${packages[@]}"
@@ -77,7 +116,7 @@ play)
     exec ./VT_M "${args[@]}"
     ;;
 test)
-    install_packages "${packages[@]}" "${test_packages[@]}"
+    install_packages "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     # The sources stand as .clang-format writes them.
     find common host combat mission_prep command_center casualty launcher tools tests bench fuzz \
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
@@ -90,6 +129,8 @@ test)
         -DVX_TESTS=OFF -DVX_BENCH=OFF
     cmake --build build-fuzz -j"$jobs" --target fuzz_targets game_data
     fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
+    build_windows ON
+    test_windows
     # All tests last, so their summary closes the run; they take the
     # sanitizers' options from their CTest properties (tests/test_groups.cmake.in).
     ctest --test-dir build-test -j"$jobs" --output-on-failure
@@ -133,8 +174,15 @@ package)
     mv -f "build-package/$deb" .
     echo "Package: $PWD/$deb"
     ;;
+windows)
+    install_packages "${packages[@]}" "${windows_packages[@]}"
+    build_windows OFF
+    zip=$(cd build-windows && echo vx-*-windows-x64.zip)
+    cp -f "build-windows/$zip" .
+    echo "Windows zip: $PWD/$zip"
+    ;;
 *)
-    echo "usage: $0 play | test | update-recordings | update-golden | bench | package | tidy" >&2
+    echo "usage: $0 play | test | update-recordings | update-golden | bench | package | tidy | windows" >&2
     exit 2
     ;;
 esac

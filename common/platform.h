@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,7 +50,7 @@ class File {
 public:
     File() = default;
     ~File() { close(); }
-    File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+    File(File&& other) noexcept : handle_(other.handle_), appends_(other.appends_) { other.handle_ = -1; }
     File& operator=(File&& other) noexcept;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -80,7 +81,10 @@ public:
     std::intptr_t handle() const { return handle_; }
 
 private:
+    friend File open_file(const std::string& name, unsigned how, Failure& failure);
     std::intptr_t handle_ = -1;
+    // Opened to append (where the system does not itself write at the end).
+    bool appends_ = false;
 };
 
 // Opens `name` (a combination of Open), never through a link and never
@@ -117,6 +121,8 @@ std::optional<std::filesystem::path> data_home();
 // A path's UTF-8 text, and the path of a UTF-8 text.
 std::string utf8_of(const std::filesystem::path& path);
 std::filesystem::path path_of(const std::string& utf8);
+// The local time of day of `time`.
+std::tm local_time(std::time_t time);
 // The program's arguments as UTF-8 (on Windows from the wide command line).
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 

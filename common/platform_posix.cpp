@@ -69,6 +69,7 @@ File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = other.handle_;
+        appends_ = other.appends_;
         other.handle_ = -1;
     }
     return *this;
@@ -228,6 +229,12 @@ std::optional<std::filesystem::path> data_home() { return user_folder("XDG_DATA_
 
 std::string utf8_of(const std::filesystem::path& path) { return path.string(); }
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(utf8); }
+
+std::tm local_time(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 

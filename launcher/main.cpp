@@ -14,6 +14,7 @@
 #include "host_window.h"
 #include "options.h"
 #include "platform.h"
+#include "player_folder.h"
 #include "programs.h"
 #include "recorded_folder.h"
 #include "recording_limits.h"
@@ -205,19 +206,57 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
     return status;
 }
 
+// vx, the launcher: the game in the player's own game folder.
+constexpr bool player_launcher = VX_PLAYER_LAUNCHER != 0;
+
+std::string launcher_help() {
+    const std::optional<std::filesystem::path> folder = vx::player_folder();
+    return "vx starts the game in the player's own game folder, " +
+           (folder ? vx::platform::utf8_of(*folder) : std::string("vx in the user's data folder")) +
+           ", which its first run makes from the data files beside it;\nlater runs keep every file in it. The host "
+           "settings are in " +
+           vx::default_settings_path() +
+           ". Relative file names given to the options are taken from the folder vx was started in.\n\n";
+}
+
+// Makes and fills the player's folder, the file names of the options made
+// absolute first, and moves into it; the exit status of a failure, else 0.
+int enter_player_folder(std::vector<std::string>& args) {
+    const std::optional<std::filesystem::path> folder = vx::player_folder();
+    if (!folder) {
+        std::cerr << "vx: the environment names no user data folder for the game's folder\n";
+        return 1;
+    }
+    std::error_code error;
+    args = vx::caller_paths(args, std::filesystem::current_path(error));
+    const std::string fault = vx::fill_player_folder(*folder, data_folder());
+    if (fault.empty()) std::filesystem::current_path(*folder, error);
+    if (!fault.empty() || error) {
+        std::cerr << "vx: " << (fault.empty() ? "cannot enter " + vx::platform::utf8_of(*folder) : fault) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args = vx::platform::utf8_arguments(argc, argv);
     if (!args.empty()) args.erase(args.begin());
-    const vx::ParsedOptions parsed = vx::parse_options(args);
+    vx::ParsedOptions parsed = vx::parse_options(args);
     if (!parsed.error.empty()) {
         std::cerr << VX_FIRST_PROGRAM << ": " << parsed.error << "\nTry " << VX_FIRST_PROGRAM << " --help\n";
         return 2;
     }
     if (parsed.options.help) {
+        if (player_launcher) std::cout << launcher_help();
         std::cout << vx::usage_text(VX_FIRST_PROGRAM);
         return 0;
+    }
+    if (player_launcher) {
+        const int status = enter_player_folder(args);
+        if (status != 0) return status;
+        parsed = vx::parse_options(args);
     }
     const std::string same_file = same_file_fault(parsed.options);
     if (!same_file.empty()) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host.h"
+#include "platform.h"
 
 namespace vx {
 
@@ -18,8 +19,7 @@ public:
         using namespace std::chrono;
         const auto now = system_clock::now();
         const std::time_t whole = system_clock::to_time_t(now);
-        std::tm local{};
-        localtime_r(&whole, &local);
+        const std::tm local = platform::local_time(whole);
         std::int64_t fraction = duration_cast<microseconds>(now - system_clock::from_time_t(whole)).count();
         fraction = std::clamp<std::int64_t>(fraction, 0, 999999);
         const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;

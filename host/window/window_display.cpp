@@ -140,6 +140,7 @@ WindowDisplay::WindowDisplay(const WindowOptions& options) : options_(options), 
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "vx", 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vx", 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "VX");
+    SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
     // Without a display SDL falls back on drivers that show nothing, and the
