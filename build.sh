@@ -120,7 +120,9 @@ test)
     # The sources stand as .clang-format writes them.
     find common host combat mission_prep command_center casualty launcher tools tests bench fuzz \
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON
+    # One window test runs the Windows build's game under Wine (built below).
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON \
+        -DVX_WINDOWS_GAME_DIR="$PWD/build-windows/game"
     cmake --build build-test -j"$jobs"
     run_tidy
     # The file readers under libFuzzer (clang): each target replays its seeds,

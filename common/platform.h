@@ -111,6 +111,10 @@ std::optional<std::string> create_temporary_folder(const std::string& prefix);
 // The names in a folder, without "." and "..".
 std::vector<std::string> folder_names(const std::string& folder);
 
+// Where the folder part of a name ends: its last separator ("/"; on Windows
+// "\\" too), npos when it has none.
+std::size_t last_separator(std::string_view name);
+
 // The running executable's own file.
 std::filesystem::path executable_path();
 // Where the user's applications keep their settings (~/.config, or

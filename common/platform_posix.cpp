@@ -206,6 +206,8 @@ std::vector<std::string> folder_names(const std::string& folder) {
     return names;
 }
 
+std::size_t last_separator(std::string_view name) { return name.rfind('/'); }
+
 std::filesystem::path executable_path() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error);

@@ -343,6 +343,8 @@ std::vector<std::string> folder_names(const std::string& folder) {
     return names;
 }
 
+std::size_t last_separator(std::string_view name) { return name.find_last_of("/\\"); }
+
 std::filesystem::path executable_path() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -141,7 +141,7 @@ constexpr std::size_t temporary_letters = 6;
 // The folder part of a name, with its slash; empty for a name of the
 // current folder.
 std::string folder_of(const std::string& name) {
-    const auto slash = name.rfind('/');
+    const auto slash = platform::last_separator(name);
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 

@@ -35,27 +35,6 @@ const Golden goldens[] = {
     {"casualty_prompt", "death_and_replay", 1042},
 };
 
-// A PNG's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb;
-};
-
-Pixels read_png(const std::filesystem::path& path) {
-    Pixels p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return p;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        p.rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-    return p;
-}
-
 bool updating() {
     const char* update = std::getenv("VX_UPDATE_GOLDEN");
     return update && std::string(update) == "1";
@@ -75,7 +54,7 @@ TEST(GoldenPictures, KeyScreensLookAsTheirGoldenPictures) {
     for (const Golden& g : goldens) {
         const std::filesystem::path golden = golden_dir / (std::string(g.name) + ".png");
         const std::filesystem::path actual = test::test_pictures_folder() / (std::string(g.name) + "-actual.png");
-        const Pixels expected = read_png(golden), now = read_png(actual);
+        const test::Pixels expected = test::read_png(golden), now = test::read_png(actual);
         ASSERT_FALSE(expected.rgb.empty()) << "no golden picture " << golden;
         ASSERT_FALSE(now.rgb.empty()) << "no picture of " << g.recording << " at boundary " << g.boundary;
         std::size_t differing = 0;

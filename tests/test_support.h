@@ -2,6 +2,7 @@
 // Helpers of the end-to-end tests: in-process headless runs, file texts, and
 // the test kit (folders and child processes).
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -37,5 +38,12 @@ std::map<std::string, std::string> files_of(const std::filesystem::path& folder)
 // The whole content of a file ("" when it cannot be read), and a text's lines.
 std::string read_file(const std::filesystem::path& path);
 std::vector<std::string> lines_of(const std::string& text);
+
+// A PNG's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+Pixels read_png(const std::filesystem::path& path);
 
 }  // namespace vx::test

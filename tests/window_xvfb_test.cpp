@@ -1167,5 +1167,87 @@ TEST(WindowUnderXvfb, TheWholeGameIsPlayedWithAGameController) {
 #endif
 }
 
+// The Windows build under Wine, on the same virtual X server: the game
+// opens its window, draws the command center's menu as its golden picture
+// has it, takes a key (F11 shows the help over it and takes it away again),
+// and ends with status 0 when the window is closed (Alt+F4).
+TEST(WindowUnderXvfb, TheWindowsBuildUnderWineShowsTheMenuTakesAKeyAndEnds) {
+    const std::filesystem::path windows_game = VX_WINDOWS_GAME_DIR;
+    if (windows_game.empty()) GTEST_SKIP() << "no Windows build was named (VX_WINDOWS_GAME_DIR)";
+    if (xvfb_tools_missing()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const std::string wine = "/usr/lib/wine/wine64";
+    ASSERT_TRUE(installed(wine.c_str())) << "Wine is not installed";
+    const std::string program = (windows_game / "VT_M.exe").string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(program)) << program;
+    GameFolder folder;
+    XServer x(1600, 1200);
+    ASSERT_TRUE(x.started());
+    const char* set_prefix = std::getenv("WINEPREFIX");
+    const std::string prefix = set_prefix ? set_prefix : (windows_game.parent_path() / "wine").string();
+    const std::vector<std::string> environment = {"DISPLAY=" + x.display(), "WINEDEBUG=-all", "SDL_AUDIODRIVER=dummy",
+                                                  "WINEPREFIX=" + prefix};
+    // Wine's server and its desktop first, for this display, their output
+    // elsewhere: started by the game, they would hold the game's output
+    // open after the game ends. One already running for the prefix, maybe
+    // for no display, goes first.
+    std::filesystem::create_directories(prefix);
+    const std::string start = "export WINEPREFIX='" + prefix + "' WINEDEBUG=-all DISPLAY='" + x.display() +
+                              "'; (wineserver -k; wineserver -w; wineserver -p60; " + wine +
+                              " wineboot) >/dev/null 2>&1 </dev/null";
+    ASSERT_NE(std::system(start.c_str()), -1);
+    // An active pilot, made as a player makes one: the game then opens on
+    // the menu.
+    folder.write("pilot.txt", "type ace\nkey ENTER\nrun 20\n");
+    const RunResult made = ChildProcess(wine, {program, "--headless", "--script", "pilot.txt"}, environment).finish();
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(folder.read("PILOT.DAT"), "ACE   \r\n");
+
+    ChildProcess game(wine, {program, "--window-scale", "2"}, environment);
+    std::string id;
+    // Found by its title's end, as Wine gives the title's dash to X in the
+    // locale's encoding too.
+    if (!wait_until([&] {
+            id = first_line(x.xdotool({"search", "--name", screen_name("VT_M") + "$"}));
+            return !id.empty();
+        })) {
+        const RunResult run = game.finish({}, test::wait_deadline);
+        FAIL() << "no window of the Windows build; it ended with " << run.status << ": " << run.err;
+    }
+    // Each pixel of the golden 320 x 200 picture under the middle of its
+    // place in the window; the pointer's arrow may cover a few.
+    const test::Pixels golden =
+        test::read_png(std::filesystem::path(VX_TEST_DIR) / "golden" / "command_center_menu.png");
+    ASSERT_EQ(golden.width, 320);
+    const auto differing_from_golden = [&](const Picture& p) {
+        if (p.width < 320 || p.height < 200) return 320 * 200;
+        int differ = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int wx = static_cast<int>((x + 0.5) * p.width / 320),
+                          wy = static_cast<int>((y + 0.5) * p.height / 200);
+                differ += p.at(wx, wy) != golden.rgb[static_cast<std::size_t>(y * 320 + x)];
+            }
+        return differ;
+    };
+    Picture shown;
+    ASSERT_TRUE(wait_until([&] {
+        shown = capture(x, id);
+        return shown.width == 1280 && differing_from_golden(shown) < 320 * 2;
+    })) << differing_from_golden(shown)
+        << " pixels differ from the golden menu";
+    shown.write_png(picture_folder() / "wine-menu.png");
+
+    x.xdotool({"windowfocus", "--sync", id});
+    x.xdotool({"key", "F11"});
+    ASSERT_TRUE(wait_until([&] { return differing_from_golden(capture(x, id)) > 320 * 10; })) << "F11 showed no help";
+    capture(x, id).write_png(picture_folder() / "wine-help.png");
+    x.xdotool({"key", "F11"});
+    ASSERT_TRUE(wait_until([&] { return differing_from_golden(capture(x, id)) < 320 * 2; })) << "the help stayed";
+
+    x.xdotool({"key", "alt+F4"});
+    const RunResult ended = game.finish({}, test::wait_deadline);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
 }  // namespace
 }  // namespace vx
