@@ -65,16 +65,6 @@ constexpr const char* six_letters = "XXXXXX";
 
 bool same_file(const FileInfo& a, const FileInfo& b) { return a.device == b.device && a.index == b.index; }
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        appends_ = other.appends_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
 std::optional<FileInfo> File::info() const {
     struct stat s {};
     if (::fstat(descriptor(handle_), &s) != 0) return std::nullopt;

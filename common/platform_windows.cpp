@@ -148,16 +148,6 @@ std::string six_letters() {
 
 bool same_file(const FileInfo& a, const FileInfo& b) { return a.device == b.device && a.index == b.index; }
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        appends_ = other.appends_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
 std::optional<FileInfo> File::info() const { return info_of_handle(handle_of(handle_)); }
 
 std::ptrdiff_t File::read(void* buffer, std::size_t size) {

@@ -6,12 +6,8 @@
 #         -DSOURCE=... -DGAME=... -DWORK=... -P replay_recording.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-foreach(name VX.CFG PILOT.DAT CURRENT.VTX CAMP1.VTX VORANTEX.sfx)
-  file(COPY ${SOURCE}/data/${name} DESTINATION ${WORK})
-endforeach()
-foreach(name S.WAV AFT.WAV REV.WAV EXP.WAV)
-  file(COPY ${GAME}/${name} DESTINATION ${WORK})
-endforeach()
+set(TO ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/game_files.cmake)
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} --headless --script ${RECORDING} --check ${HASHES}
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)

@@ -1,12 +1,7 @@
-# The zip's files beside the programs, into TO: the delivered data files of
-# SOURCE/data, the digitised sounds that the build made in the game folder
-# FROM, and the licence and the players' note with Windows line ends.
-foreach(name VX.CFG PILOT.DAT CURRENT.VTX CAMP1.VTX VORANTEX.sfx)
-  file(COPY ${SOURCE}/data/${name} DESTINATION ${TO})
-endforeach()
-foreach(name S.WAV AFT.WAV REV.WAV EXP.WAV)
-  file(COPY ${FROM}/${name} DESTINATION ${TO})
-endforeach()
+# The zip's files beside the programs, into TO: the game folder's files
+# (game_files.cmake, from SOURCE and the game folder GAME), and the licence
+# and the players' note with Windows line ends.
+include(${CMAKE_CURRENT_LIST_DIR}/game_files.cmake)
 foreach(pair "LICENSE;LICENSE.txt" "cross/windows/README.txt;README.txt")
   list(GET pair 0 from)
   list(GET pair 1 to)
