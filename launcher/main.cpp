@@ -39,7 +39,8 @@ std::string same_file_fault(const vx::LaunchOptions& o) {
         for (std::size_t other = 0; other < out; ++other) {
             const auto& [option, path] = files[other];
             std::error_code error;
-            if (*path && **path != "-" && std::filesystem::equivalent(**out_path, **path, error))
+            if (*path && **path != "-" &&
+                std::filesystem::equivalent(vx::platform::path_of(**out_path), vx::platform::path_of(**path), error))
                 return std::string(out_option) + " names the file that " + option + " names (" + **out_path +
                        "); choose another file for it";
         }
@@ -58,7 +59,8 @@ struct SessionFiles {
     bool open(const vx::LaunchOptions& o) {
         if (!open_one(o.record, record) || !open_one(o.frame_hashes, frame_hashes)) return false;
         std::error_code ignored;
-        if (o.check && !std::filesystem::is_directory(*o.check, ignored)) check.open(*o.check, std::ios::binary);
+        if (o.check && !std::filesystem::is_directory(vx::platform::path_of(*o.check), ignored))
+            check.open(vx::platform::path_of(*o.check), std::ios::binary);
         if (!o.check || check.is_open()) return true;
         std::cerr << VX_FIRST_PROGRAM << ": cannot read " << *o.check << '\n';
         return false;
@@ -75,7 +77,7 @@ struct SessionFiles {
 private:
     static bool open_one(const std::optional<std::string>& path, std::ofstream& file) {
         if (!path) return true;
-        file.open(*path, std::ios::binary | std::ios::trunc);
+        file.open(vx::platform::path_of(*path), std::ios::binary | std::ios::trunc);
         if (file) return true;
         std::cerr << VX_FIRST_PROGRAM << ": cannot write " << *path << '\n';
         return false;
@@ -129,13 +131,14 @@ struct ScriptRun {
 // any recording.
 bool open_script(const std::string& path, std::ifstream& file) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error) &&
-        std::filesystem::file_size(path, error) > vx::max_recording_bytes) {
+    const std::filesystem::path file_path = vx::platform::path_of(path);
+    if (std::filesystem::is_regular_file(file_path, error) &&
+        std::filesystem::file_size(file_path, error) > vx::max_recording_bytes) {
         std::cerr << VX_FIRST_PROGRAM << ": " << path << " is larger than " << vx::size_text(vx::max_recording_bytes)
                   << ", the largest a recording may be\n";
         return false;
     }
-    if (!std::filesystem::is_directory(path, error)) file.open(path, std::ios::binary);
+    if (!std::filesystem::is_directory(file_path, error)) file.open(file_path, std::ios::binary);
     if (file.is_open()) return true;
     std::cerr << VX_FIRST_PROGRAM << ": cannot read script " << path << '\n';
     return false;

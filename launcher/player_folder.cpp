@@ -67,7 +67,7 @@ std::string fill_player_folder(const std::filesystem::path& folder, const std::f
                 platform::remove_file(path, ignored);
         }
         if (platform::info_of(platform::utf8_of(folder / platform::path_of(name)))) continue;
-        const std::string fault = copy_whole(file, folder, name);
+        std::string fault = copy_whole(file, folder, name);
         if (!fault.empty()) return fault;
     }
     return {};
