@@ -224,21 +224,25 @@ std::string launcher_help() {
 
 // Makes and fills the player's folder, the file names of the options made
 // absolute first, and moves into it; the exit status of a failure, else 0.
-int enter_player_folder(std::vector<std::string>& args) {
+// A failure is said on standard error, and without --headless in the
+// system's box too (vx is started from the desktop, with no terminal).
+int enter_player_folder(std::vector<std::string>& args, const vx::LaunchOptions& o) {
     const std::optional<std::filesystem::path> folder = vx::player_folder();
-    if (!folder) {
-        std::cerr << "vx: the environment names no user data folder for the game's folder\n";
-        return 1;
-    }
+    std::string fault = folder ? std::string() : "the environment names no user data folder for the game's folder";
     std::error_code error;
-    args = vx::caller_paths(args, std::filesystem::current_path(error));
-    const std::string fault = vx::fill_player_folder(*folder, data_folder());
-    if (fault.empty()) std::filesystem::current_path(*folder, error);
-    if (!fault.empty() || error) {
-        std::cerr << "vx: " << (fault.empty() ? "cannot enter " + vx::platform::utf8_of(*folder) : fault) << '\n';
+    if (folder) {
+        args = vx::caller_paths(args, std::filesystem::current_path(error));
+        fault = vx::fill_player_folder(*folder, data_folder());
+        if (fault.empty()) std::filesystem::current_path(*folder, error);
+        if (fault.empty() && error) fault = "cannot enter " + vx::platform::utf8_of(*folder);
+    }
+    if (fault.empty()) return 0;
+    const std::string message = "vx: " + fault;
+    if (o.headless) {
+        std::cerr << message << '\n';
         return 1;
     }
-    return 0;
+    return vx::show_fatal_without_game(o.window, "vx", message);
 }
 
 }  // namespace
@@ -257,7 +261,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (player_launcher) {
-        const int status = enter_player_folder(args);
+        const int status = enter_player_folder(args, parsed.options);
         if (status != 0) return status;
         parsed = vx::parse_options(args);
     }

@@ -45,9 +45,8 @@ void show_fatal_on_display(WindowDisplay& display, Surface& surface, const std::
     }
 }
 
-// A fatal error before the game's window is open (another copy holds the
-// folder): on standard error and in the system's box, or else in a window
-// that shows only the message. Returns the exit status, 1.
+}  // namespace
+
 int show_fatal_without_game(const WindowOptions& options, const std::string& first_program,
                             const std::string& message) {
     std::cerr << message << '\n' << std::flush;
@@ -64,8 +63,6 @@ int show_fatal_without_game(const WindowOptions& options, const std::string& fir
     }
     return 1;
 }
-
-}  // namespace
 
 std::string screen_name(const std::string& program) {
     static const std::array<std::pair<const char*, const char*>, 4> screens = {{{"VT_M", "Command Center"},

@@ -150,6 +150,12 @@ std::string window_title(const std::string& program);
 // standard error when no window can be opened.
 std::unique_ptr<WindowHost> open_window_host(const WindowOptions& options, const std::string& first_program);
 
+// A fatal error before the game's window is open (another copy holds the
+// folder, no game folder can be made): on standard error and in the
+// system's box, or else in a window that shows only the message. Returns
+// the exit status, 1.
+int show_fatal_without_game(const WindowOptions& options, const std::string& first_program, const std::string& message);
+
 // Runs the system from first_program in a window. Returns the exit status:
 // 0 when the system ends or the window is closed, 1 after a fatal error or
 // when no window can be opened. `end` gets the window's state as it ended.
