@@ -37,6 +37,9 @@ package_packages=(dpkg-dev file lintian)
 # dpkg-source to unpack the other libraries' Debian sources, GoogleTest's
 # sources, and Wine to run the tests.
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine64)
+# The web build: Debian's emscripten (with its Node.js), dpkg-source and
+# GoogleTest's sources as for Windows.
+web_packages=(emscripten dpkg-dev googletest)
 
 install_packages() {
     local missing=()
@@ -94,6 +97,23 @@ test_windows() {
     echo "Windows tests under Wine: $((SECONDS - started)) s"
 }
 
+# The web tree in build-web (WebAssembly, emscripten): the libraries from
+# Debian's sources as for Windows (without their threaded builds), then the
+# game, its runner under Node.js and the core tests; then those tests: the
+# core tests and the four recordings, replayed in WebAssembly.
+test_web() {
+    local started=$SECONDS
+    local prefix
+    prefix="${XDG_CACHE_HOME:-$HOME/.cache}/vx/deps/web-$(cross/web/deps_version.sh)"
+    VX_WEB_PTHREADS=0 cross/web/build_deps.sh "$prefix"
+    cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cross/web/toolchain.cmake -DVX_DEPS_PREFIX="$prefix" \
+        -DVX_HOST_TOOLS="$PWD/build-host-tools/tools" -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=OFF -DVX_WERROR=ON \
+        -DVX_TESTS=ON
+    cmake --build build-web -j"$jobs"
+    ctest --test-dir build-web -j"$jobs" --output-on-failure
+    echo "Web build and tests under Node.js: $((SECONDS - started)) s"
+}
+
 case "${1:-}" in
 play)
     install_packages "${packages[@]}"
@@ -116,7 +136,7 @@ play)
     exec ./VT_M "${args[@]}"
     ;;
 test)
-    install_packages "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    install_packages "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}"
     # The sources stand as .clang-format writes them.
     find common host combat mission_prep command_center casualty launcher tools tests bench fuzz \
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
@@ -133,6 +153,7 @@ test)
     fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
     build_windows ON
     test_windows
+    test_web
     # All tests last, so their summary closes the run; they take the
     # sanitizers' options from their CTest properties (tests/test_groups.cmake.in).
     ctest --test-dir build-test -j"$jobs" --output-on-failure

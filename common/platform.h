@@ -133,6 +133,8 @@ std::optional<std::filesystem::path> data_home();
 // A path's UTF-8 text, and the path of a UTF-8 text.
 std::string utf8_of(const std::filesystem::path& path);
 std::filesystem::path path_of(const std::string& utf8);
+// Waits until `when`; in a browser the page runs on meanwhile.
+void sleep_until(std::chrono::steady_clock::time_point when);
 // The local time of day of `time`.
 std::tm local_time(std::time_t time);
 // The program's arguments as UTF-8 (on Windows from the wide command line).

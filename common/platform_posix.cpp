@@ -10,11 +10,15 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform.h"
 
@@ -221,6 +225,16 @@ std::optional<std::filesystem::path> data_home() { return user_folder("XDG_DATA_
 
 std::string utf8_of(const std::filesystem::path& path) { return path.string(); }
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(utf8); }
+
+void sleep_until(std::chrono::steady_clock::time_point when) {
+#ifdef __EMSCRIPTEN__
+    // In whole milliseconds, giving the page the time between (Asyncify).
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    if (left.count() > 0) emscripten_sleep(static_cast<unsigned>(left.count()));
+#else
+    std::this_thread::sleep_until(when);
+#endif
+}
 
 std::tm local_time(std::time_t time) {
     std::tm local{};

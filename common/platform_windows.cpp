@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "platform.h"
 
@@ -363,6 +364,8 @@ std::optional<std::filesystem::path> data_home() { return application_data(); }
 
 std::string utf8_of(const std::filesystem::path& path) { return narrow(path.wstring()); }
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(wide(utf8)); }
+
+void sleep_until(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
 
 std::tm local_time(std::time_t time) {
     std::tm local{};

@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <type_traits>
@@ -30,6 +32,17 @@ std::string range_number(double v) {
 
 bool whole_setting(const WindowSetting& s) { return !std::holds_alternative<float WindowOptions::*>(s.member); }
 
+// A decimal number as the whole text: an optional minus, digits with a
+// point, an exponent; no sign of plus, blank, "inf", "nan" or hexadecimal.
+bool decimal_number(const std::string& text, float& into) {
+    if (text.empty() || text.front() == '+' || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    into = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno == 0;
+}
+
 }  // namespace
 
 std::string whole_number(const std::string& text, int lo, int hi, int& into) {
@@ -54,8 +67,7 @@ std::string number_value(const WindowSetting& s, const std::string& v, double& i
     }
     const std::string range = " from " + range_number(s.lo) + " to " + range_number(s.hi);
     float f = 0;
-    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (error != std::errc() || end != v.data() + v.size() || !(f >= s.lo && f <= s.hi)) return "not a factor" + range;
+    if (!decimal_number(v, f) || !(f >= s.lo && f <= s.hi)) return "not a factor" + range;
     into = f;
     return {};
 }

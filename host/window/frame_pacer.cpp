@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <thread>
 
 #include "host.h"
 #include "platform.h"
@@ -26,7 +25,7 @@ public:
         return seconds * 1000000 + fraction;
     }
 
-    void sleep_until(TimePoint when) override { std::this_thread::sleep_until(when); }
+    void sleep_until(TimePoint when) override { platform::sleep_until(when); }
 };
 
 // The longest single sleep towards a tick (a tick is 55 ms), and the

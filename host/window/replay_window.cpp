@@ -7,11 +7,11 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "end_signals.h"
 #include "host_window.h"
 #include "overlay.h"
+#include "platform.h"
 #include "window_display.h"
 #include "window_input.h"
 
@@ -49,7 +49,7 @@ public:
                 if (now - due_ > most_behind) due_ = now;
                 return true;
             }
-            std::this_thread::sleep_for(paused_ ? poll_step : std::min<Clock::duration>(due_ - now, poll_step));
+            platform::sleep_until(now + (paused_ ? poll_step : std::min<Clock::duration>(due_ - now, poll_step)));
         }
     }
     void program_started(const std::string& name) override {
@@ -75,7 +75,7 @@ public:
                 if (!event_keys(event).empty()) return;
             if (display_.close_requested() || ending_signal()) return;
             if (surface_) display_.show(*surface_, pointer_);
-            std::this_thread::sleep_for(poll_step);
+            platform::sleep_until(Clock::now() + poll_step);
         }
     }
 

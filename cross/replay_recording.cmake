@@ -1,4 +1,5 @@
-# Replays a recording of tests/recordings with the Windows VT_M under Wine,
+# Replays a recording of tests/recordings with the VT_M of another system
+# (the Windows one under Wine, the web one under Node.js),
 # in a fresh game folder WORK made from the delivered files of SOURCE/data
 # and the sounds of the game folder GAME, and checks every frame against
 # the same hashes file the Linux tests use.
