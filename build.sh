@@ -17,6 +17,9 @@
 #   ./build.sh windows  cross-compile the game for 64-bit Windows and write
 #                     vx-VERSION-windows-x64.zip here (the test command
 #                     builds it too and runs its tests under Wine)
+#   ./build.sh web [serve]  build the game's web page into build-web/site
+#                     (WebAssembly, emscripten), and with serve, serve it on
+#                     http://127.0.0.1:8035/
 # Installs the Debian packages it needs (as root, or through sudo); safe to
 # run again. VX_JOBS sets the number of parallel jobs (default: nproc).
 set -euo pipefail
@@ -39,7 +42,7 @@ package_packages=(dpkg-dev file lintian)
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine64)
 # The web build: Debian's emscripten (with its Node.js), dpkg-source and
 # GoogleTest's sources as for Windows.
-web_packages=(emscripten dpkg-dev googletest)
+web_packages=(emscripten python3 dpkg-dev googletest)
 
 install_packages() {
     local missing=()
@@ -97,21 +100,30 @@ test_windows() {
     echo "Windows tests under Wine: $((SECONDS - started)) s"
 }
 
-# The web tree in build-web (WebAssembly, emscripten): the libraries from
-# Debian's sources as for Windows (without their threaded builds), then the
-# game, its runner under Node.js and the core tests; then those tests: the
-# core tests and the four recordings, replayed in WebAssembly.
-test_web() {
+# The web tree in build-web (WebAssembly, emscripten), with its tests or
+# not (ON, OFF): the build machine's tools as for Windows, the libraries
+# from Debian's sources (without their threaded builds), then the page in
+# build-web/site, and the runner and the core tests for Node.js.
+build_web() {
     local started=$SECONDS
+    cmake -S . -B build-host-tools -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
+    cmake --build build-host-tools -j"$jobs" --target fontgen make_sounds make_icon
     local prefix
     prefix="${XDG_CACHE_HOME:-$HOME/.cache}/vx/deps/web-$(cross/web/deps_version.sh)"
     VX_WEB_PTHREADS=0 cross/web/build_deps.sh "$prefix"
     cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cross/web/toolchain.cmake -DVX_DEPS_PREFIX="$prefix" \
         -DVX_HOST_TOOLS="$PWD/build-host-tools/tools" -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=OFF -DVX_WERROR=ON \
-        -DVX_TESTS=ON
+        -DVX_TESTS="$1"
     cmake --build build-web -j"$jobs"
+    echo "Web build: $((SECONDS - started)) s"
+}
+
+# The web tree's tests under Node.js: the core tests and the four
+# recordings, replayed in WebAssembly.
+test_web() {
+    local started=$SECONDS
     ctest --test-dir build-web -j"$jobs" --output-on-failure
-    echo "Web build and tests under Node.js: $((SECONDS - started)) s"
+    echo "Web tests under Node.js: $((SECONDS - started)) s"
 }
 
 case "${1:-}" in
@@ -153,6 +165,7 @@ test)
     fuzz/run_fuzzers.sh build-fuzz "${VX_FUZZ_SECONDS:-20}"
     build_windows ON
     test_windows
+    build_web ON
     test_web
     # All tests last, so their summary closes the run; they take the
     # sanitizers' options from their CTest properties (tests/test_groups.cmake.in).
@@ -204,8 +217,17 @@ windows)
     cp -f "build-windows/$zip" .
     echo "Windows zip: $PWD/$zip"
     ;;
+web)
+    install_packages "${packages[@]}" "${web_packages[@]}"
+    build_web OFF
+    echo "Site: $PWD/build-web/site"
+    if [ "${2:-}" = serve ]; then
+        echo "Serving the game on http://127.0.0.1:8035/ (Ctrl+C stops)"
+        exec python3 -m http.server 8035 --bind 127.0.0.1 --directory build-web/site
+    fi
+    ;;
 *)
-    echo "usage: $0 play | test | update-recordings | update-golden | bench | package | tidy | windows" >&2
+    echo "usage: $0 play | test | update-recordings | update-golden | bench | package | tidy | windows | web [serve]" >&2
     exit 2
     ;;
 esac
