@@ -68,14 +68,19 @@ run_tidy() {
         "^$PWD/(common|host|combat|mission_prep|command_center|casualty|launcher)/"
 }
 
+# The build machine's tools that make the game's data (fonts, sounds,
+# icon), for the trees of other systems.
+build_host_tools() {
+    cmake -S . -B build-host-tools -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
+    cmake --build build-host-tools -j"$jobs" --target fontgen make_sounds make_icon
+}
+
 # The Windows tree in build-windows, with its tests or not (ON, OFF): the
-# build machine's tools that make the game's data, the libraries from
-# Debian's sources (built once into a cache outside the clone), then the
+# build machine's tools, the libraries from Debian's sources (built once into a cache outside the clone), then the
 # game and its zip.
 build_windows() {
     local started=$SECONDS
-    cmake -S . -B build-host-tools -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
-    cmake --build build-host-tools -j"$jobs" --target fontgen make_sounds make_icon
+    build_host_tools
     local prefix
     prefix="${XDG_CACHE_HOME:-$HOME/.cache}/vx/deps/windows-x64-$(cross/windows/deps_version.sh)"
     cross/windows/build_deps.sh "$prefix"
@@ -101,13 +106,12 @@ test_windows() {
 }
 
 # The web tree in build-web (WebAssembly, emscripten), with its tests or
-# not (ON, OFF): the build machine's tools as for Windows, the libraries
+# not (ON, OFF): the build machine's tools, the libraries
 # from Debian's sources (without their threaded builds), then the page in
 # build-web/site, and the runner and the core tests for Node.js.
 build_web() {
     local started=$SECONDS
-    cmake -S . -B build-host-tools -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF
-    cmake --build build-host-tools -j"$jobs" --target fontgen make_sounds make_icon
+    build_host_tools
     local prefix
     prefix="${XDG_CACHE_HOME:-$HOME/.cache}/vx/deps/web-$(cross/web/deps_version.sh)"
     VX_WEB_PTHREADS=0 cross/web/build_deps.sh "$prefix"

@@ -64,49 +64,9 @@ if [[ ${#missing[@]} -eq 0 ]]; then
 fi
 mkdir -p "$stamps" "$logs" "$build_root" "$sources"
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
-
-# Print a command, run it with its output in the current step's log, and
-# say how long it took. On failure show the end of the log.
-run() {
-    local start
-    start=$(now)
-    echo "+ $*"
-    local status=0
-    if [[ ${VX_DEPS_VERBOSE:-0} == 1 ]]; then
-        "$@" 2>&1 | tee -a "$log" || status=$?
-    else
-        "$@" >>"$log" 2>&1 || status=$?
-    fi
-    if [[ $status -ne 0 ]]; then
-        echo "build_deps: failed ($status) after $(elapsed "$start"): $*" >&2
-        echo "---- last lines of $log" >&2
-        tail -n 60 "$log" >&2
-        exit "$status"
-    fi
-    echo "  ($(elapsed "$start"))"
-}
-
-# Install the Debian packages whose files are missing, when allowed to.
-ensure_packages() {
-    local need=() pair
-    for pair in "$@"; do
-        [[ -e ${pair%%:*} ]] || need+=("${pair#*:}")
-    done
-    [[ ${#need[@]} -gt 0 ]] || return 0
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "build_deps: missing Debian packages: ${need[*]} (install them as root)" >&2
-        return 1
-    fi
-    log=$logs/apt.log
-    echo "build_deps: installing ${need[*]}"
-    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        "${need[@]}" >>"$log" 2>&1; then
-        run apt-get update
-        run env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-    fi
-}
+# Timed commands with their output in the step's log, and the Debian
+# packages the build needs.
+source "$cross/deps_steps.sh"
 
 # Debian's emscripten brings binaryen, LLVM's wasm-ld and the JavaScript
 # parser its optimizer loads (node-acorn); any Node.js runs it.

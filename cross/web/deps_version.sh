@@ -6,5 +6,5 @@
 # so that any change to how the libraries are built starts a fresh prefix.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-cat "$here/../fetch_sources.sh" "$here/build_deps.sh" "$here/toolchain.cmake" |
+cat "$here/../fetch_sources.sh" "$here/../deps_steps.sh" "$here/build_deps.sh" "$here/toolchain.cmake" |
     sha256sum | cut -c1-12
