@@ -1,6 +1,9 @@
 # The steps of a build_deps.sh, sourced by it: commands printed, timed and
 # logged into the current step's log ($log), and the Debian packages a
-# build needs (their log in $logs). VX_DEPS_VERBOSE=1 shows the output too.
+# build needs (their log in $logs); a library's step begun and finished
+# with its stamp (in $stamps, its build folder under $build_root gone);
+# its sources fetched into $sources, and its CMake build built and
+# installed. VX_DEPS_VERBOSE=1 shows the output too.
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
@@ -43,4 +46,26 @@ ensure_packages() {
         run apt-get update
         run env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
     fi
+}
+
+cmake_build_install() {
+    run cmake --build "$1" --parallel "$jobs"
+    run cmake --install "$1"
+}
+
+fetch() {
+    run "$cross/fetch_sources.sh" "$sources" "$@"
+}
+
+step_start=
+begin() {
+    log=$logs/$1.log
+    : >"$log"
+    step_start=$(now)
+    echo "==> $1"
+}
+finish() {
+    echo "$2" >"$stamps/$1"
+    rm -rf "${build_root:?}/$1"
+    echo "==> $1 done in $(elapsed "$step_start")"
 }

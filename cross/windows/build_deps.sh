@@ -91,27 +91,6 @@ cmake_configure() {
         -DCMAKE_BUILD_TYPE=Release \
         "$@"
 }
-cmake_build_install() {
-    run cmake --build "$1" --parallel "$jobs"
-    run cmake --install "$1"
-}
-
-fetch() {
-    run "$cross/fetch_sources.sh" "$sources" "$@"
-}
-
-step_start=
-begin() {
-    log=$logs/$1.log
-    : >"$log"
-    step_start=$(now)
-    echo "==> $1"
-}
-finish() {
-    echo "$2" >"$stamps/$1"
-    rm -rf "${build_root:?}/$1"
-    echo "==> $1 done in $(elapsed "$step_start")"
-}
 
 build_zlib() {
     begin zlib
