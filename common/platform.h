@@ -73,7 +73,7 @@ public:
     // All of it, or false (a full disk).
     bool write_all(std::string_view data);
     bool truncate(std::uint64_t size);
-    // Through to the disk.
+    // Through to the disk (in a web page, into the browser's storage).
     bool sync();
     // An exclusive lock for as long as the file is open. Without waiting, a
     // lock that another holds is Fault::busy; a file or system that takes
@@ -108,7 +108,8 @@ std::optional<FileInfo> info_of(const std::string& name);
 bool remove_file(const std::string& name, Failure& failure);
 // Renames `from` over `to` in one step, through to the disk.
 bool rename_over(const std::string& from, const std::string& to, Failure& failure);
-// Makes the names made or renamed in `folder` reach the disk.
+// Makes the names made or renamed in `folder` reach the disk (in a web
+// page, the browser's storage).
 void sync_folder(const std::string& folder);
 // A new file of its own, named `prefix` and six letters or digits; `name`
 // gets its name.

@@ -22,6 +22,16 @@
 
 #include "platform.h"
 
+#ifdef __EMSCRIPTEN__
+// The page's: its files are kept in the browser's storage now (awaited;
+// nothing where the files are the machine's own).
+extern "C" void vx_keep_files();
+#else
+namespace {
+void vx_keep_files() {}
+}  // namespace
+#endif
+
 namespace vx::platform {
 
 namespace {
@@ -105,7 +115,11 @@ bool File::write_all(std::string_view data) {
 
 bool File::truncate(std::uint64_t size) { return ::ftruncate(descriptor(handle_), static_cast<off_t>(size)) == 0; }
 
-bool File::sync() { return ::fsync(descriptor(handle_)) == 0; }
+bool File::sync() {
+    if (::fsync(descriptor(handle_)) != 0) return false;
+    vx_keep_files();
+    return true;
+}
 
 bool File::lock(bool wait, Failure& failure) {
     int locked = 0;
@@ -168,6 +182,7 @@ void sync_folder(const std::string& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+    vx_keep_files();
 }
 
 File create_temporary_file(const std::string& prefix, std::string& name, Failure& failure) {

@@ -1,5 +1,6 @@
 // Entry point of the four executables; each starts the system at its own
 // program (VX_FIRST_PROGRAM).
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -161,6 +162,13 @@ int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
     return vx::run_headless(*script, std::cout, std::cerr, headless, VX_FIRST_PROGRAM, vx::make_program);
 }
 
+// A fatal error is said in the system's box too: not in a web page, whose
+// box would stop the page (which shows the message itself).
+#ifndef VX_FATAL_IN_BOX
+#define VX_FATAL_IN_BOX 1
+#endif
+constexpr bool fatal_in_box = VX_FATAL_IN_BOX != 0;
+
 // The window with the host settings file under the command line's options;
 // the window's state is saved into the file as the game ends.
 int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o, SessionFiles& files) {
@@ -177,6 +185,7 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
         }
     }
     vx::WindowOptions window = o.window;
+    window.fatal_in_box = fatal_in_box;
     window.placement = placement;
     window.seed = o.seed;
     window.record = files.record_stream();
@@ -242,12 +251,13 @@ int enter_player_folder(std::vector<std::string>& args, const vx::LaunchOptions&
         std::cerr << message << '\n';
         return 1;
     }
-    return vx::show_fatal_without_game(o.window, "vx", message);
+    vx::WindowOptions window = o.window;
+    window.fatal_in_box = fatal_in_box;
+    return vx::show_fatal_without_game(window, "vx", message);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The executable's whole run; its exit status.
+int run(int argc, char** argv) {
     std::vector<std::string> args = vx::platform::utf8_arguments(argc, argv);
     if (!args.empty()) args.erase(args.begin());
     vx::ParsedOptions parsed = vx::parse_options(args);
@@ -281,3 +291,9 @@ int main(int argc, char** argv) {
     vx::end_by_noted_signal();
     return whole ? status : 2;
 }
+
+}  // namespace
+
+// Ends by exit(), which a web page's program also reaches after it has slept
+// (when the return of main goes nowhere).
+int main(int argc, char** argv) { std::exit(run(argc, argv)); }

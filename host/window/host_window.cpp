@@ -51,7 +51,9 @@ int show_fatal_without_game(const WindowOptions& options, const std::string& fir
                             const std::string& message) {
     std::cerr << message << '\n' << std::flush;
     platform::end_with_status_1_on_signals();
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), nullptr) == 0) return 1;
+    if (options.fatal_in_box &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), nullptr) == 0)
+        return 1;
     WindowOptions silent = options;
     silent.sound = false;
     try {
@@ -481,7 +483,9 @@ void WindowHost::show_fatal(const std::string& message) {
     // from a forked child, which is the safer the fewer threads are at work
     // when it forks.
     display_.close_sound();
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), display_.window()) == 0) return;
+    if (options_.fatal_in_box &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatal_title, message.c_str(), display_.window()) == 0)
+        return;
     show_fatal_in_window(message);
 }
 

@@ -70,6 +70,10 @@ struct WindowOptions {
     int volume = 100;
     // Where F12 writes screenshots; the current folder when empty.
     std::string screenshot_folder;
+    // A fatal error is said in the system's box, and in the window where
+    // there is none. A web page's box would stop the page: the page says the
+    // message as its own text, and the window shows it.
+    bool fatal_in_box = true;
     // Keys of the window that give other keys of the game; none by default.
     std::vector<KeyBinding> key_bindings;
 };
