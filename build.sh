@@ -41,8 +41,10 @@ package_packages=(dpkg-dev file lintian)
 # sources, and Wine to run the tests.
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine64)
 # The web build: Debian's emscripten (with its Node.js), dpkg-source and
-# GoogleTest's sources as for Windows.
+# GoogleTest's sources as for Windows; and Debian's Chromium for the page's
+# test, which npm's playwright-core drives.
 web_packages=(emscripten python3 dpkg-dev googletest)
+web_test_packages=(chromium)
 
 install_packages() {
     local missing=()
@@ -126,6 +128,8 @@ build_web() {
 # recordings, replayed in WebAssembly.
 test_web() {
     local started=$SECONDS
+    # playwright-core at the version of its lock file, beside the test.
+    (cd build-web/browser && npm ci --no-audit --no-fund --loglevel=error)
     ctest --test-dir build-web -j"$jobs" --output-on-failure
     echo "Web tests under Node.js: $((SECONDS - started)) s"
 }
@@ -152,7 +156,10 @@ play)
     exec ./VT_M "${args[@]}"
     ;;
 test)
-    install_packages "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}"
+    install_packages "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}" \
+        "${web_test_packages[@]}"
+    # npm comes with a Node.js of its own; else Debian's.
+    command -v npm >/dev/null || install_packages npm
     # The sources stand as .clang-format writes them.
     find common host combat mission_prep command_center casualty launcher tools tests bench fuzz \
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
