@@ -104,7 +104,10 @@ class GamePage {
     const end = performance.now() + seconds * 1000;
     while (!done()) {
       assert.deepEqual(this.errors, [], `the page failed while waiting for ${what}`);
-      if (performance.now() > end) assert.fail(`no ${what} in ${seconds} s (last program: ${this.program()})`);
+      if (performance.now() > end) {
+        const status = await this.page.textContent('#status');
+        assert.fail(`no ${what} in ${seconds} s (last program: ${this.program()}; the page says: ${status})`);
+      }
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
   }
@@ -224,6 +227,22 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
     await game.page.keyboard.press('y');
     await game.until('the end of the mission', () => game.program() !== 'ZEK2');
     assert.match(await game.folderFile('PILOT.DAT'), /ACE/i);
+
+    // The page's recording of the session, downloaded and watched in the
+    // page (at eight times the pace), shows the same frames.
+    await game.boundaries(5);
+    const played = game.lines.map((line) => line.text);
+    const [download] = await Promise.all([game.page.waitForEvent('download'), game.page.click('#recording')]);
+    const recording = path.join(out, 'page-session.txt');
+    await download.saveAs(recording);
+    await Promise.all([game.page.waitForNavigation(), game.page.setInputFiles('#watch', recording)]);
+    game.lines = [];
+    await game.boundaries(1);
+    for (let i = 0; i < 3; ++i) await game.page.keyboard.press('+');
+    assert.equal(await game.exitStatus(300), 0);
+    const watched = game.lines.map((line) => line.text);
+    assert.ok(watched.length > 400, `the recording replayed ${watched.length} boundaries`);
+    assert.deepEqual(watched, played.slice(0, watched.length));
 
     const first = await game.differenceFromGolden(menu, 'command_center_menu.png');
     assert.ok(first.differing <= first.total / 100, `the menu differs in ${first.differing} of ${first.total} pixels`);
