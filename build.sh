@@ -161,7 +161,7 @@ test)
     # npm comes with a Node.js of its own; else Debian's.
     command -v npm >/dev/null || install_packages npm
     # The sources stand as .clang-format writes them.
-    find common host combat mission_prep command_center casualty launcher tools tests bench fuzz \
+    find common host combat mission_prep command_center casualty launcher tools tests bench fuzz cross \
         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
     # One window test runs the Windows build's game under Wine (built below).
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_WERROR=ON -DVX_TESTS=ON -DVX_BENCH=ON \

@@ -24,7 +24,8 @@
 
 #ifdef __EMSCRIPTEN__
 // The page's: its files are kept in the browser's storage now (awaited;
-// nothing where the files are the machine's own).
+// nothing where the files are the machine's own). Called after each sync,
+// rename and removal, so that the storage never lags what the game did.
 extern "C" void vx_keep_files();
 #else
 namespace {
@@ -166,13 +167,19 @@ std::optional<FileInfo> info_of(const std::string& name) {
 }
 
 bool remove_file(const std::string& name, Failure& failure) {
-    if (::unlink(name.c_str()) == 0 || errno == ENOENT) return true;
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT) {
+        vx_keep_files();
+        return true;
+    }
     failure = failure_of(errno);
     return false;
 }
 
 bool rename_over(const std::string& from, const std::string& to, Failure& failure) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        vx_keep_files();
+        return true;
+    }
     failure = failure_of(errno);
     return false;
 }

@@ -34,7 +34,8 @@ struct Starts {
 
 class Sleeper : public vx::Program {
 public:
-    Sleeper(vx::Host& host, Starts& starts, std::string next) : Program(host), starts_(starts), next_(std::move(next)) {}
+    Sleeper(vx::Host& host, Starts& starts, std::string next)
+        : Program(host), starts_(starts), next_(std::move(next)) {}
 
     void run() override {
         starts_.stack_pointers.insert(emscripten_stack_get_current());
@@ -59,9 +60,8 @@ TEST(WebModule, TheStackStaysWhereItWasOverAThousandHandOversAfterSleeps) {
     options.script_header = false;
     EXPECT_EQ(vx::run_headless(script, out, err, options, "A", factory), 0) << err.str();
     EXPECT_EQ(starts.count, hand_overs + 1);
-    EXPECT_EQ(starts.stack_pointers.size(), 1u) << "the stack moved by "
-                                                << *starts.stack_pointers.rbegin() - *starts.stack_pointers.begin()
-                                                << " bytes";
+    EXPECT_EQ(starts.stack_pointers.size(), 1u)
+        << "the stack moved by " << *starts.stack_pointers.rbegin() - *starts.stack_pointers.begin() << " bytes";
 }
 
 }  // namespace

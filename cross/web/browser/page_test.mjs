@@ -48,8 +48,8 @@ before(async () => {
   origin = `http://127.0.0.1:${server.address().port}/`;
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    // Root in CI; sound starts without a gesture in tests.
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    // Root in CI.
+    args: ['--no-sandbox'],
   });
 });
 
@@ -203,7 +203,11 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
   try {
     const game = await GamePage.open(context, '?frame-hashes=1&seed=1');
     await game.boundaries(10);
+    // The sound waits for the player's first click, as browsers require.
+    const sound = () => game.page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+    assert.equal(await sound(), 'suspended');
     await game.page.locator('canvas').click();
+    await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running');
     await game.page.keyboard.type('ace');
     await game.page.keyboard.press('Enter');
     await game.boundaries(20);
@@ -255,6 +259,42 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
                                                   'command_center_menu.png');
     assert.ok(again.differing <= again.total / 100, `after the reload the menu differs in ${again.differing} pixels`);
     assert.match(await game.folderFile('PILOT.DAT'), /ACE/i);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a broken file in the kept folder shows the game\'s fatal screen, and the page says it', async () => {
+  const context = await browser.newContext();
+  try {
+    const game = await GamePage.open(context, '?frame-hashes=1');
+    await game.boundaries(5);
+    // The browser's copy of VX.CFG (the home's IndexedDB, by its path) made
+    // to hold no number: the reload reads it back into the folder.
+    const stored = await game.page.evaluate(async () => {
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open('/home/web_user');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const key = '/home/web_user/.local/share/vx/VX.CFG';
+      const entry = await new Promise((resolve) => { store.get(key).onsuccess = (event) => resolve(event.target.result); });
+      if (!entry) return false;
+      entry.contents = new TextEncoder().encode('abc\r\n');
+      entry.timestamp = new Date();
+      await new Promise((resolve) => { store.put(entry, key).onsuccess = resolve; });
+      return true;
+    });
+    assert.ok(stored, 'the browser keeps no VX.CFG of the game folder');
+    await game.reload();
+    const said = 'VX.CFG, line 1: "abc" is not a number';
+    await game.page.waitForFunction((said) => document.getElementById('status').textContent.includes(said), said);
+    await game.page.waitForTimeout(500);
+    await game.screenshot('page-fatal.png');
+    await game.page.locator('canvas').click();
+    assert.equal(await game.exitStatus(60), 1);
+    assert.match(await game.page.textContent('#status'), /^The game stopped: VX.CFG, line 1/);
   } finally {
     await context.close();
   }
