@@ -223,6 +223,10 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
       await game.boundaries(11);
     }
     await game.startOf('ZEK2');
+    // A click in combat captures the mouse (pointer lock), as the window does.
+    const locked = () => game.page.evaluate(() => document.pointerLockElement?.id ?? null);
+    await game.page.locator('canvas').click();
+    await game.page.waitForFunction(() => document.pointerLockElement?.id === 'canvas');
     // Ten seconds of combat, 35 frames a second.
     await game.boundaries(350);
     await game.screenshot('page-combat.png');
@@ -230,6 +234,8 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
     await game.boundaries(5);
     await game.page.keyboard.press('y');
     await game.until('the end of the mission', () => game.program() !== 'ZEK2');
+    await game.boundaries(2);
+    assert.equal(await locked(), null, 'the mouse stays captured after combat');
     assert.match(await game.folderFile('PILOT.DAT'), /ACE/i);
 
     // The page's recording of the session, downloaded and watched in the
@@ -300,6 +306,30 @@ test('a broken file in the kept folder shows the game\'s fatal screen, and the p
   }
 });
 
+// What the address asks for is outside input: refused with a message, the
+// game not started.
+const refusedQueries = [
+  ['?script=../CMakeCache.txt', 'not a file of the site: ../CMakeCache.txt'],
+  ['?script=%2Fetc%2Fpasswd', 'not a file of the site: /etc/passwd'],
+  ['?replay=https://example.com/x.txt', 'not a file of the site: https://example.com/x.txt'],
+  ['?replay=missing.txt', 'cannot fetch missing.txt: 404'],
+  ['?script=options_screen.txt&seed=12x', '--seed: not a number: 12x'],
+];
+for (const [query, said] of refusedQueries) {
+  test(`the page refuses ${query}`, async () => {
+    const context = await browser.newContext();
+    try {
+      const game = await GamePage.open(context, query);
+      assert.notEqual(await game.exitStatus(60), 0);
+      const status = await game.page.textContent('#status');
+      assert.ok(status.includes(said), `the page says: ${status}`);
+      assert.equal(game.lines.length, 0);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 test("the page's first frame is the fresh game's, and how long the load takes to show it", async () => {
   const context = await browser.newContext();
   try {
@@ -307,8 +337,13 @@ test("the page's first frame is the fresh game's, and how long the load takes to
     await game.boundaries(1);
     const fresh = fs.readFileSync(path.join(recordings, 'options_screen.hashes'), 'utf8').split('\n')[0];
     assert.equal(game.lines[0].text, fresh);
+    // Beside the time the page's own files took to arrive: the rest is the
+    // module's start and the game's.
     const seconds = (game.lines[0].time - game.loaded) / 1000;
-    console.log(`load to the first frame: ${seconds.toFixed(2)} s`);
+    const fetched = await game.page.evaluate(() => Math.max(...performance.getEntriesByType('resource')
+      .filter((entry) => /\/vx\.(js|wasm|data)$/.test(entry.name)).map((entry) => entry.responseEnd)));
+    console.log(`load to the first frame: ${seconds.toFixed(3)} s; the page's files fetched after ` +
+                `${(fetched / 1000).toFixed(3)} s`);
   } finally {
     await context.close();
   }
