@@ -228,7 +228,11 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
     await game.page.locator('canvas').click();
     await game.page.waitForFunction(() => document.pointerLockElement?.id === 'canvas');
     // Ten seconds of combat, 35 frames a second.
+    const flying = game.lines.length;
     await game.boundaries(350);
+    const combat = game.lines.slice(flying);
+    console.log(`combat in the page: ${((combat.length - 1) / ((combat.at(-1).time - combat[0].time) / 1000)).toFixed(1)} ` +
+                'frames a second');
     await game.screenshot('page-combat.png');
     await game.page.keyboard.press('Escape');
     await game.boundaries(5);
@@ -265,6 +269,12 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
                                                   'command_center_menu.png');
     assert.ok(again.differing <= again.total / 100, `after the reload the menu differs in ${again.differing} pixels`);
     assert.match(await game.folderFile('PILOT.DAT'), /ACE/i);
+
+    // EXIT ends the game, which writes the host settings as it ends.
+    await game.click(40, 5);
+    assert.equal(await game.exitStatus(60), 0);
+    assert.match(await game.page.textContent('#status'), /^The game has ended/);
+    assert.match(await game.folderFile('vx.ini'), /fullscreen/);
   } finally {
     await context.close();
   }
