@@ -182,25 +182,32 @@ class GamePage {
 
 // --- the tests
 
+// Runs `run` with a browser context of its own (a fresh profile: no
+// storage of the page yet), closed after.
+async function inBrowser(options, run) {
+  const context = await browser.newContext(options);
+  try {
+    return await run(context);
+  } finally {
+    await context.close();
+  }
+}
+
 for (const recording of fs.readdirSync(recordings).filter((f) => f.endsWith('.txt')).sort()) {
   test(`the recording ${recording} replays in the page to the Linux frame hashes`, async () => {
-    const context = await browser.newContext();
-    try {
+    await inBrowser({}, async (context) => {
       const game = await GamePage.open(context, `?script=${recording}&frame-hashes=1`);
       assert.equal(await game.exitStatus(600), 0);
       const expected = fs.readFileSync(path.join(recordings, recording.replace(/\.txt$/, '.hashes')), 'utf8')
                            .split('\n').filter((line) => line);
       assert.deepEqual(game.lines.map((line) => line.text), expected);
-    } finally {
-      await context.close();
-    }
+    });
   });
 }
 
 test('a first start played by key and mouse flies a mission, and the pilot is there after a reload', async () => {
   // A 1280 x 960 canvas under the page's buttons: the picture at twice its size.
-  const context = await browser.newContext({viewport: {width: 1280, height: 1002}});
-  try {
+  await inBrowser({viewport: {width: 1280, height: 1002}}, async (context) => {
     const game = await GamePage.open(context, '?frame-hashes=1&seed=1');
     await game.boundaries(10);
     // The sound waits for the player's first click, as browsers require.
@@ -275,14 +282,11 @@ test('a first start played by key and mouse flies a mission, and the pilot is th
     assert.equal(await game.exitStatus(60), 0);
     assert.match(await game.page.textContent('#status'), /^The game has ended/);
     assert.match(await game.folderFile('vx.ini'), /fullscreen/);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('a broken file in the kept folder shows the game\'s fatal screen, and the page says it', async () => {
-  const context = await browser.newContext();
-  try {
+  await inBrowser({}, async (context) => {
     const game = await GamePage.open(context, '?frame-hashes=1');
     await game.boundaries(5);
     // The browser's copy of VX.CFG (the home's IndexedDB, by its path) made
@@ -311,9 +315,7 @@ test('a broken file in the kept folder shows the game\'s fatal screen, and the p
     await game.page.locator('canvas').click();
     assert.equal(await game.exitStatus(60), 1);
     assert.match(await game.page.textContent('#status'), /^The game stopped: VX.CFG, line 1/);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 // What the address asks for is outside input: refused with a message, the
@@ -327,22 +329,18 @@ const refusedQueries = [
 ];
 for (const [query, said] of refusedQueries) {
   test(`the page refuses ${query}`, async () => {
-    const context = await browser.newContext();
-    try {
+    await inBrowser({}, async (context) => {
       const game = await GamePage.open(context, query);
       assert.notEqual(await game.exitStatus(60), 0);
       const status = await game.page.textContent('#status');
       assert.ok(status.includes(said), `the page says: ${status}`);
       assert.equal(game.lines.length, 0);
-    } finally {
-      await context.close();
-    }
+    });
   });
 }
 
 test("the page's first frame is the fresh game's, and how long the load takes to show it", async () => {
-  const context = await browser.newContext();
-  try {
+  await inBrowser({}, async (context) => {
     const game = await GamePage.open(context, '?frame-hashes=1');
     await game.boundaries(1);
     const fresh = fs.readFileSync(path.join(recordings, 'options_screen.hashes'), 'utf8').split('\n')[0];
@@ -354,7 +352,5 @@ test("the page's first frame is the fresh game's, and how long the load takes to
       .filter((entry) => /\/vx\.(js|wasm|data)$/.test(entry.name)).map((entry) => entry.responseEnd)));
     console.log(`load to the first frame: ${seconds.toFixed(3)} s; the page's files fetched after ` +
                 `${(fetched / 1000).toFixed(3)} s`);
-  } finally {
-    await context.close();
-  }
+  });
 });
