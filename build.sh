@@ -128,8 +128,11 @@ build_web() {
 # recordings, replayed in WebAssembly.
 test_web() {
     local started=$SECONDS
-    # playwright-core at the version of its lock file, beside the test.
-    (cd build-web/browser && npm ci --no-audit --no-fund --loglevel=error)
+    # playwright-core at the version of its lock file, beside the test; the
+    # registry's certificate checked against the system's store too.
+    (cd build-web/browser &&
+        NODE_EXTRA_CA_CERTS=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt} \
+            npm ci --no-audit --no-fund --loglevel=error)
     ctest --test-dir build-web -j"$jobs" --output-on-failure
     echo "Web tests under Node.js: $((SECONDS - started)) s"
 }
