@@ -26,7 +26,8 @@ set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev console-setup-linux zlib1g-dev libpng-dev
+    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev)
 # xfonts-base: the X core fonts that SDL's message box draws with; openbox: a
 # window manager for the focus tests. The checkers of the installed desktop
 # entry, metainfo and manual page: desktop-file-utils, appstream, man-db with
@@ -151,7 +152,7 @@ play)
     names_file=0
     for a in "$@"; do
         [ "$names_file" -eq 1 ] && [[ $a != /* && $a != - ]] && a="$caller/$a"
-        case "$a" in --script | --out | --record | --frame-hashes | --config | --replay | --check) names_file=1 ;; *) names_file=0 ;; esac
+        case "$a" in --script | --out | --record | --frame-hashes | --config | --replay | --check | --export) names_file=1 ;; *) names_file=0 ;; esac
         args+=("$a")
     done
     cd build/game

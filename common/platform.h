@@ -136,6 +136,9 @@ std::string utf8_of(const std::filesystem::path& path);
 std::filesystem::path path_of(const std::string& utf8);
 // Waits until `when`; in a browser the page runs on meanwhile.
 void sleep_until(std::chrono::steady_clock::time_point when);
+// Whether standard error is a terminal (a person watching it), not a file
+// or a pipe.
+bool standard_error_is_terminal();
 // The local time of day of `time`.
 std::tm local_time(std::time_t time);
 // The program's arguments as UTF-8 (on Windows from the wide command line).

@@ -248,6 +248,8 @@ std::optional<std::filesystem::path> data_home() { return user_folder("XDG_DATA_
 std::string utf8_of(const std::filesystem::path& path) { return path.string(); }
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(utf8); }
 
+bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void sleep_until(std::chrono::steady_clock::time_point when) {
 #ifdef __EMSCRIPTEN__
     // In whole milliseconds, giving the page the time between (Asyncify).

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -366,6 +367,8 @@ std::string utf8_of(const std::filesystem::path& path) { return narrow(path.wstr
 std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(wide(utf8)); }
 
 void sleep_until(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
+
+bool standard_error_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 std::tm local_time(std::time_t time) {
     std::tm local{};

@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "end_signals.h"
+#if VX_VIDEO_EXPORT
+#include "video_export.h"
+#endif
 #include "fm_effects.h"
 #include "host_headless.h"
 #include "host_settings.h"
@@ -32,7 +36,8 @@ std::string same_file_fault(const vx::LaunchOptions& o) {
         {"--replay", &o.replay},
         {"--check", &o.check},
         {"--record", &o.record},
-        {"--frame-hashes", &o.frame_hashes}};
+        {"--frame-hashes", &o.frame_hashes},
+        {"--export", &o.export_video}};
     const std::size_t first_output = 3;
     for (std::size_t out = first_output; out < files.size(); ++out) {
         const auto& [out_option, out_path] = files[out];
@@ -145,6 +150,49 @@ bool open_script(const std::string& path, std::ifstream& file) {
     return false;
 }
 
+// A recording that carries no folder is watched (or exported) in a
+// temporary copy of the current folder's game files, so that watching it
+// never changes a player's folder; one that carries its folder moves on
+// from the copy to a folder of its own. False after a message.
+bool enter_replay_folder(ScriptRun& run) {
+    try {
+        const std::filesystem::path here = std::filesystem::current_path();
+        run.folder.emplace(vx::read_game_folder(here), here, std::cerr);
+        return true;
+    } catch (const std::exception& error) {
+        std::cerr << VX_FIRST_PROGRAM << ": cannot make the replay's game folder: " << error.what() << '\n';
+        return false;
+    }
+}
+
+// --replay with --export: the recording written as a video, headless.
+int run_export_system(const vx::LaunchOptions& o, SessionFiles& files) {
+#if VX_VIDEO_EXPORT
+    std::ifstream file;
+    if (!open_script(*o.replay, file)) return 2;
+    const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        std::cerr << VX_FIRST_PROGRAM << ": cannot read " << *o.replay << '\n';
+        return 2;
+    }
+    ScriptRun run(o, files);
+    // The video goes where the player named it, not into the replay's folder.
+    vx::ExportOptions video;
+    video.output = vx::platform::utf8_of(std::filesystem::absolute(vx::platform::path_of(*o.export_video)));
+    video.width = o.export_width;
+    video.height = o.export_height;
+    video.hires = o.window.hires;
+    video.progress_bar = vx::platform::standard_error_is_terminal();
+    if (!enter_replay_folder(run)) return 2;
+    return vx::run_export(video, script, run.headless, VX_FIRST_PROGRAM, vx::make_program, std::cout, std::cerr);
+#else
+    (void)o;
+    (void)files;
+    std::cerr << VX_FIRST_PROGRAM << ": this build of the game has no video export (--export)\n";
+    return 2;
+#endif
+}
+
 int run_headless_system(const vx::LaunchOptions& o, SessionFiles& files) {
     ScriptRun run(o, files);
     vx::HeadlessOptions& headless = run.headless;
@@ -199,17 +247,7 @@ int run_window_system(const std::vector<std::string>& args, vx::LaunchOptions o,
         std::ifstream script;
         if (!open_script(*o.replay, script)) return 2;
         ScriptRun run(o, files);
-        // A recording that carries no folder is watched in a temporary copy
-        // of the current folder's game files, so that watching it never
-        // changes a player's folder; one that carries its folder moves on
-        // from the copy to a folder of its own.
-        try {
-            const std::filesystem::path here = std::filesystem::current_path();
-            run.folder.emplace(vx::read_game_folder(here), here, std::cerr);
-        } catch (const std::exception& error) {
-            std::cerr << VX_FIRST_PROGRAM << ": cannot make the replay's game folder: " << error.what() << '\n';
-            return 2;
-        }
+        if (!enter_replay_folder(run)) return 2;
         status = vx::run_replay_window(window, script, run.headless, VX_FIRST_PROGRAM, vx::make_program, &end);
     } else {
         status = vx::run_window(window, VX_FIRST_PROGRAM, vx::make_program, &end);
@@ -275,6 +313,10 @@ int run(int argc, char** argv) {
         if (status != 0) return status;
         parsed = vx::parse_options(args);
     }
+    if (parsed.options.export_video && !parsed.options.replay) {
+        std::cerr << VX_FIRST_PROGRAM << ": --export writes the recording that --replay names\n";
+        return 2;
+    }
     const std::string same_file = same_file_fault(parsed.options);
     if (!same_file.empty()) {
         std::cerr << VX_FIRST_PROGRAM << ": " << same_file << '\n';
@@ -282,8 +324,10 @@ int run(int argc, char** argv) {
     }
     SessionFiles files;
     if (!files.open(parsed.options)) return 2;
-    const int status = parsed.options.headless ? run_headless_system(parsed.options, files)
-                                               : run_window_system(args, parsed.options, files);
+    int status = 0;
+    if (parsed.options.export_video) status = run_export_system(parsed.options, files);
+    else if (parsed.options.headless) status = run_headless_system(parsed.options, files);
+    else status = run_window_system(args, parsed.options, files);
     // A session whose record was lost did not end as it should.
     const bool whole = files.close(parsed.options);
     // A signal that stopped a replay ends the process now that its folder

@@ -43,6 +43,25 @@ bool decimal_number(const std::string& text, float& into) {
     return end == text.c_str() + text.size() && errno == 0;
 }
 
+// A WIDTHxHEIGHT of --export-size: 4:3 with even sides, from 320x240 to
+// 3840x2880; an error text, empty when it is one.
+std::string export_size(const std::string& text, int& width, int& height) {
+    const std::string fault = "--export-size: " + text + " is not ";
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return fault + "WIDTHxHEIGHT";
+    int w = 0, h = 0;
+    const char* end = text.data() + text.size();
+    const auto [w_end, w_error] = std::from_chars(text.data(), text.data() + x, w);
+    const auto [h_end, h_error] = std::from_chars(text.data() + x + 1, end, h);
+    if (w_error != std::errc() || w_end != text.data() + x || h_error != std::errc() || h_end != end)
+        return fault + "WIDTHxHEIGHT";
+    if (w < 320 || w > 3840 || w * 3 != h * 4 || w % 2 != 0 || h % 2 != 0)
+        return fault + "4:3 with even sides from 320x240 to 3840x2880";
+    width = w;
+    height = h;
+    return {};
+}
+
 }  // namespace
 
 std::string whole_number(const std::string& text, int lo, int hi, int& into) {
@@ -147,6 +166,16 @@ const std::vector<OptionEntry>& option_table() {
              o.replay = v;
              return std::string();
          }},
+        {"--export", "OUT",
+         "with --replay: write the recording at full speed as the video OUT instead of watching it, with the "
+         "picture and sound the window would give (OUT.webm: VP9 and Opus; OUT.mp4: H.264 and AAC); Ctrl+C "
+         "ends it with the video so far",
+         [](LaunchOptions& o, const std::string& v) {
+             o.export_video = v;
+             return std::string();
+         }},
+        {"--export-size", "WxH", "the size of the --export video, 4:3 with even sides (default 1280x960)",
+         [](LaunchOptions& o, const std::string& v) { return export_size(v, o.export_width, o.export_height); }},
         {"--check", "FILE",
          "with --replay or --script: stop with status 2 at the first frame that differs from the --frame-hashes "
          "file FILE",

@@ -32,6 +32,10 @@ struct LaunchOptions {
     // (or those of the headless script) must match.
     std::optional<std::string> replay;
     std::optional<std::string> check;
+    // With replay: the video file the recording is written to instead, and
+    // its size.
+    std::optional<std::string> export_video;
+    int export_width = 1280, export_height = 960;
 };
 
 // One setting of the window, the mouse or the sound: an option of the

@@ -74,8 +74,8 @@ std::string fill_player_folder(const std::filesystem::path& folder, const std::f
 }
 
 std::vector<std::string> caller_paths(const std::vector<std::string>& args, const std::filesystem::path& from) {
-    constexpr std::array<std::string_view, 7> file_options = {"--script", "--out",    "--record", "--frame-hashes",
-                                                              "--config", "--replay", "--check"};
+    constexpr std::array<std::string_view, 8> file_options = {"--script", "--out",    "--record", "--frame-hashes",
+                                                              "--config", "--replay", "--check",  "--export"};
     std::vector<std::string> out;
     bool names_file = false;
     for (const std::string& a : args) {

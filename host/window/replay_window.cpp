@@ -22,9 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int top_speed = 8;
-// A step of the recording's clock longer than this (a clock set anew) is
-// not waited for.
-constexpr std::int64_t longest_step_micros = 5'000'000;
 // Behind by more than this, the pace starts afresh instead of hurrying.
 constexpr auto most_behind = std::chrono::milliseconds(250);
 constexpr auto poll_step = std::chrono::milliseconds(10);
@@ -39,7 +36,7 @@ public:
         display_.show(surface, pointer_);
         const std::int64_t step = last_micros_ ? clock_micros - *last_micros_ : 0;
         last_micros_ = clock_micros;
-        if (step > 0 && step <= longest_step_micros) due_ += std::chrono::microseconds(step / speed_);
+        if (step > 0 && step <= longest_replay_step_micros) due_ += std::chrono::microseconds(step / speed_);
         for (;;) {
             if (!take_keys()) return false;
             // Keeps the picture whole when the window is uncovered or resized.

@@ -5,6 +5,7 @@
 // recording's virtual clock runs as real time. Space pauses, + and - change
 // the speed (1x, 2x, 4x, 8x), Escape or closing the window ends it; other
 // input is ignored.
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 #include "window_options.h"
 
 namespace vx {
+
+// A step of the recording's clock longer than this (a clock set anew) is
+// not waited for, and not shown as time.
+inline constexpr std::int64_t longest_replay_step_micros = 5'000'000;
 
 // The window's title during a replay: "VX — Replay — Combat", then the speed
 // when it is not 1x and whether it is paused: "(8x, paused)".

@@ -20,8 +20,8 @@
 #include "png_writer.h"
 #include "present.h"
 #include "session_record.h"
-#include "sharp_bilinear.h"
 #include "window_fit.h"
+#include "window_frame.h"
 #include "window_icon.h"
 #include "window_input.h"
 
@@ -55,33 +55,6 @@ void keep_graphics_drivers_loaded() {
 
 void audio_callback(void* mixer, Uint8* stream, int bytes) {
     static_cast<AudioMixer*>(mixer)->render(reinterpret_cast<std::int16_t*>(stream), bytes / 2);
-}
-
-// The arrow pointer, one character a pixel of the mode: X outline, o fill.
-constexpr std::array<const char*, 16> arrow = {
-    "X",         "XX",         "XoX",        "XooX",    "XoooX",    "XooooX",   "XoooooX",   "XooooooX",
-    "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX", "XoX XooX", "XX  XooX", "     XooX", "      XX",
-};
-
-// The driver's arrow at the pointer, in pixels of the surface's mode (each
-// scale x scale in the picture), into the converted picture (the surface
-// itself is left alone).
-void draw_pointer(const Surface& surface, PlanePoint pointer, std::uint32_t* pixels, int pitch_pixels, int scale) {
-    const MouseReading at = plane_pointer_reading(pointer.x, pointer.y, 0, surface);
-    const int pixel_x = at.x * surface.width() / plane_width;
-    const int pixel_y = at.y;
-    for (std::size_t row = 0; row < arrow.size(); ++row) {
-        const int y = pixel_y + static_cast<int>(row);
-        if (y >= surface.height()) break;
-        for (int column = 0; arrow[row][column] != '\0'; ++column) {
-            const int x = pixel_x + column;
-            const char c = arrow[row][column];
-            if (c == ' ' || x >= surface.width()) continue;
-            for (int fy = y * scale; fy < (y + 1) * scale; ++fy)
-                for (int fx = x * scale; fx < (x + 1) * scale; ++fx)
-                    pixels[static_cast<std::ptrdiff_t>(fy) * pitch_pixels + fx] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
-        }
-    }
 }
 
 // Whether the renderer's OpenGL is drawn by the CPU (Mesa's llvmpipe or
@@ -287,15 +260,9 @@ HiresFactors WindowDisplay::hires_factors() const {
     return vx::hires_factors(width, height);
 }
 
-// The picture through the palette into ARGB8888 pixels of its size, with the
-// driver's pointer and the overlay on top (the surface itself is left alone).
 void WindowDisplay::paint(const Surface& surface, const IndexedPicture& picture, std::optional<PlanePoint> pointer,
                           std::uint32_t* pixels, int pitch_pixels) const {
-    convert_frame(picture, pixels, pitch_pixels);
-    const int scale = picture.width / surface.width();
-    if (pointer) draw_pointer(surface, *pointer, pixels, pitch_pixels, scale);
-    const std::vector<std::string> overlay = shown_overlay();
-    if (!overlay.empty()) draw_overlay(surface, overlay, pixels, pitch_pixels, scale, palette_argb(surface));
+    paint_picture(surface, picture, pointer, shown_overlay(), pixels, pitch_pixels);
 }
 
 // Where the picture's place is a whole multiple of it: nearest-neighbour
@@ -383,13 +350,9 @@ bool WindowDisplay::draw_in_one_pass(const Surface& surface, const IndexedPictur
         SDL_UnlockTexture(window_texture_);
         window_texture_place_ = l.dest;
     }
-    picture_argb_.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-    paint(surface, picture, pointer, picture_argb_.data(), picture.width);
-    if (!sharp_ || !sharp_->made_for(picture.width, picture.height, l))
-        sharp_ = std::make_unique<SharpBilinear>(picture.width, picture.height, l);
     const SDL_Rect place{l.dest.x, l.dest.y, l.dest.w, l.dest.h};
     if (SDL_LockTexture(window_texture_, &place, &locked, &pitch) != 0) return false;
-    sharp_->scale(picture_argb_.data(), picture.width, static_cast<std::uint32_t*>(locked), pitch / 4);
+    painter_.draw(surface, picture, pointer, shown_overlay(), l, static_cast<std::uint32_t*>(locked), pitch / 4);
     SDL_UnlockTexture(window_texture_);
     return SDL_RenderCopy(renderer_, window_texture_, nullptr, nullptr) == 0;
 }

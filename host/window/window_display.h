@@ -16,6 +16,7 @@
 #include "picture.h"
 #include "surface.h"
 #include "window_fit.h"
+#include "window_frame.h"
 #include "window_options.h"
 #include "window_picture.h"
 
@@ -27,7 +28,6 @@ union SDL_Event;
 namespace vx {
 
 class AudioMixer;
-class SharpBilinear;
 
 // How a frame's picture reached the window: one nearest-neighbour pass
 // (the place is a whole multiple of the picture), the CPU's one
@@ -150,8 +150,7 @@ private:
     SDL_Texture* window_texture_ = nullptr;
     int window_texture_width_ = 0, window_texture_height_ = 0;
     std::optional<Rect> window_texture_place_;
-    std::vector<std::uint32_t> picture_argb_;
-    std::unique_ptr<SharpBilinear> sharp_;
+    PlacePainter painter_;
     PresentWay present_way_ = PresentWay::nearest;
 
     unsigned audio_device_ = 0;
