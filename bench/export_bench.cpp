@@ -127,8 +127,8 @@ private:
             to_argb_ = sws_getCachedContext(to_argb_, frame_->width, frame_->height,
                                             static_cast<AVPixelFormat>(frame_->format), frame_->width, frame_->height,
                                             AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-            std::vector<std::uint32_t>& pixels = frames.emplace_back(
-                static_cast<std::size_t>(frame_->width) * static_cast<std::size_t>(frame_->height));
+            std::vector<std::uint32_t>& pixels =
+                frames.emplace_back(static_cast<std::size_t>(frame_->width) * static_cast<std::size_t>(frame_->height));
             auto* rows = reinterpret_cast<std::uint8_t*>(pixels.data());
             const int pitch = frame_->width * 4;
             sws_scale(to_argb_, frame_->data, frame_->linesize, 0, frame_->height, &rows, &pitch);
