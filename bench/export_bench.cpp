@@ -14,11 +14,13 @@ extern "C" {
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "programs.h"
+#include "recording_text.h"
 #include "test_folders.h"
 #include "video_export.h"
 
@@ -29,20 +31,8 @@ constexpr int clip_boundaries = 540;
 
 std::string fight_clip() {
     std::ifstream file(std::filesystem::path(VX_TEST_DIR) / "recordings" / "first_mission_won.txt");
-    std::string line, kept;
-    int reached = 0;
-    while (reached < clip_boundaries && std::getline(file, line)) {
-        std::istringstream words(line);
-        std::string command;
-        int count = 0;
-        if (words >> command && command == "run" && words >> count) {
-            count = std::min(count, clip_boundaries - reached);
-            reached += count;
-            line = "run " + std::to_string(count);
-        }
-        kept += line + "\n";
-    }
-    return kept;
+    const std::string recording((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return vx::test::script_through(recording, clip_boundaries);
 }
 
 const char* extension(int container) { return container == 0 ? "webm" : "mp4"; }

@@ -23,6 +23,7 @@ extern "C" {
 
 #include "present.h"
 #include "programs.h"
+#include "recording_text.h"
 #include "replay_capture.h"
 #include "test_support.h"
 #include "video_export.h"
@@ -106,26 +107,6 @@ Reference run_reference(const std::string& script, const std::set<std::size_t>& 
     std::ostringstream out, err;
     EXPECT_EQ(run_headless(lines, out, err, options, "VT_M", keeping_host(host)), 0) << err.str();
     return reference;
-}
-
-// The script's lines through boundary `last` (counted from 0): its last
-// run cut short there.
-std::string script_through(const std::string& script, std::int64_t last) {
-    std::istringstream lines(script);
-    std::string line, kept;
-    std::int64_t reached = 0;
-    while (reached < last && std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string command;
-        std::int64_t count = 0;
-        if (words >> command && command == "run" && words >> count) {
-            count = std::min(count, last - reached);
-            reached += count;
-            line = "run " + std::to_string(count);
-        }
-        kept += line + "\n";
-    }
-    return kept;
 }
 
 // --- the video as a player's program reads it
@@ -315,7 +296,7 @@ TEST_P(VideoExport, AFightReadsBackAtItsTimeWithItsPicturesAndSound) {
     ASSERT_TRUE(full.explosion) << "the recording plays no explosion";
     // The recording up to a second after the first explosion.
     const std::size_t explosion = *full.explosion;
-    const std::string script = script_through(recording, static_cast<std::int64_t>(explosion) + fps);
+    const std::string script = test::script_through(recording, static_cast<std::int64_t>(explosion) + fps);
     // A boundary of the fight just before the explosion, and the frame that
     // shows it first.
     const std::size_t chosen = explosion - 10;
