@@ -12,6 +12,7 @@
 #include "audio_mixer.h"
 #include "end_signals.h"
 #include "replay_window.h"
+#include "video_encoder.h"
 #include "window_frame.h"
 
 namespace vx {
@@ -75,6 +76,22 @@ private:
     Clock::time_point start_ = Clock::now();
     Clock::time_point next_ = start_;
 };
+
+// The boundaries a script runs, as its run lines count them (the
+// recordings the window writes run by them alone): the progress's total.
+std::int64_t script_boundaries(const std::string& script) {
+    std::istringstream lines(script);
+    std::string line;
+    // The first boundary comes before the first command.
+    std::int64_t total = 1;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string command;
+        std::int64_t count = 0;
+        if (words >> command && command == "run" && words >> count && count > 0) total += count;
+    }
+    return total;
+}
 
 // The view of the run that writes the video.
 class VideoExport : public HeadlessView {
@@ -158,20 +175,6 @@ private:
 };
 
 }  // namespace
-
-std::int64_t script_boundaries(const std::string& script) {
-    std::istringstream lines(script);
-    std::string line;
-    // The first boundary comes before the first command.
-    std::int64_t total = 1;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string command;
-        std::int64_t count = 0;
-        if (words >> command && command == "run" && words >> count && count > 0) total += count;
-    }
-    return total;
-}
 
 int run_export(const ExportOptions& options, const std::string& script, HeadlessOptions headless,
                const std::string& first_program, const ProgramFactory& factory, std::ostream& out, std::ostream& err) {

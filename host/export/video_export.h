@@ -9,12 +9,10 @@
 // one pass (window_frame.h) at the export's size. The sound is the window's
 // mixer rendered offline at 48 kHz: the register writes and sounds that
 // follow a boundary start at that boundary's sample.
-#include <cstdint>
 #include <iosfwd>
 #include <string>
 
 #include "host_headless.h"
-#include "video_encoder.h"
 
 namespace vx {
 
@@ -29,10 +27,6 @@ struct ExportOptions {
     // seconds.
     bool progress_bar = false;
 };
-
-// The boundaries a script runs, as its run lines count them (the recordings
-// the window writes run by them alone): the progress's total.
-std::int64_t script_boundaries(const std::string& script);
 
 // Replays `script` and writes the video. Returns run_headless's status (0
 // when the recording ended, 128 + the signal when one stopped it; the file
