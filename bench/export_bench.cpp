@@ -22,6 +22,7 @@ extern "C" {
 #include "programs.h"
 #include "recording_text.h"
 #include "test_folders.h"
+#include "video_encoder.h"
 #include "video_export.h"
 
 namespace {
