@@ -3,7 +3,8 @@
 # build needs (their log in $logs); a library's step begun and finished
 # with its stamp (in $stamps, its build folder under $build_root gone);
 # its sources fetched into $sources, and its CMake build built and
-# installed. VX_DEPS_VERBOSE=1 shows the output too.
+# installed; and Nuked OPL3 built alone. VX_DEPS_VERBOSE=1 shows the output
+# too.
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
@@ -68,4 +69,37 @@ finish() {
     echo "$2" >"$stamps/$1"
     rm -rf "${build_root:?}/$1"
     echo "==> $1 done in $(elapsed "$step_start")"
+}
+
+# AdPlug's Nuked OPL3 emulator alone, the one file of it that the game
+# uses (not the library and its libbinio dependency), compiled with $cc and
+# the C flags given, in the build folder BIN, into the prefix DEST; with an
+# adplug.pc of the same Cflags as Debian's (-I${includedir}), so that the
+# game's #include <adplug/nukedopl.h> works alike on both.
+#   install_nukedopl DEST BIN CFLAG...
+install_nukedopl() {
+    local dest=$1 bin=$2 src=$sources/adplug/src version
+    shift 2
+    version=$(sed -n 's/^Version: *//p' "$sources/adplug/adplug.pc.in" 2>/dev/null || true)
+    [[ -n $version && $version != *@* ]] ||
+        version=$(sed 's/[+-].*//' "$sources/adplug.version")
+    rm -rf "$bin"
+    mkdir -p "$bin" "$dest/include/adplug" "$dest/lib/pkgconfig"
+    run "$cc" "$@" -I"$src" -c "$src/nukedopl.c" -o "$bin/nukedopl.o"
+    rm -f "$dest/lib/libadplug.a"
+    run "$ar" rcs "$dest/lib/libadplug.a" "$bin/nukedopl.o"
+    run "$ranlib" "$dest/lib/libadplug.a"
+    run cp "$src/nukedopl.h" "$dest/include/adplug/"
+    cat >"$dest/lib/pkgconfig/adplug.pc" <<EOF
+prefix=$dest
+exec_prefix=\${prefix}
+libdir=\${exec_prefix}/lib
+includedir=\${prefix}/include
+
+Name: adplug
+Description: AdPlug's Nuked OPL3 emulator (nukedopl only)
+Version: $version
+Libs: -L\${libdir} -ladplug
+Cflags: -I\${includedir}
+EOF
 }

@@ -238,38 +238,12 @@ build_libpng() {
 }
 
 build_adplug() {
-    # Only the Nuked OPL3 emulator is used, a single C file: build it alone
-    # rather than the whole library and its libbinio dependency.
-    local step=$1 flavour=$2 dest
+    local step=$1 flavour=$2 dest cflags
     dest=$(flavour_prefix "$flavour")
     begin "$step"
     fetch adplug
-    local src=$sources/adplug/src bin=$build_root/$step version cflags
     flavour_cflags "$flavour"
-    version=$(sed -n 's/^Version: *//p' "$sources/adplug/adplug.pc.in" 2>/dev/null || true)
-    [[ -n $version && $version != *@* ]] ||
-        version=$(sed 's/[+-].*//' "$sources/adplug.version")
-    rm -rf "$bin"
-    mkdir -p "$bin" "$dest/include/adplug" "$dest/lib/pkgconfig"
-    run "$cc" "${cflags[@]}" -I"$src" -c "$src/nukedopl.c" -o "$bin/nukedopl.o"
-    rm -f "$dest/lib/libadplug.a"
-    run "$ar" rcs "$dest/lib/libadplug.a" "$bin/nukedopl.o"
-    run "$ranlib" "$dest/lib/libadplug.a"
-    run cp "$src/nukedopl.h" "$dest/include/adplug/"
-    # Same Cflags as Debian's adplug.pc (-I${includedir}), so the game's
-    # #include <adplug/nukedopl.h> works alike on both.
-    cat >"$dest/lib/pkgconfig/adplug.pc" <<EOF
-prefix=$dest
-exec_prefix=\${prefix}
-libdir=\${exec_prefix}/lib
-includedir=\${prefix}/include
-
-Name: adplug
-Description: AdPlug's Nuked OPL3 emulator (nukedopl only)
-Version: $version
-Libs: -L\${libdir} -ladplug
-Cflags: -I\${includedir}
-EOF
+    install_nukedopl "$dest" "$build_root/$step" "${cflags[@]}"
     finish "$step" "$(cat "$sources/adplug.version")"
 }
 

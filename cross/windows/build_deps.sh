@@ -189,35 +189,9 @@ build_libpng() {
 }
 
 build_adplug() {
-    # Only the Nuked OPL3 emulator is used, a single C file: build it alone
-    # rather than the whole library and its libbinio dependency.
     begin adplug
     fetch adplug
-    local src=$sources/adplug/src bin=$build_root/adplug version
-    version=$(sed -n 's/^Version: *//p' "$sources/adplug/adplug.pc.in" 2>/dev/null || true)
-    [[ -n $version && $version != *@* ]] ||
-        version=$(sed 's/[+-].*//' "$sources/adplug.version")
-    rm -rf "$bin"
-    mkdir -p "$bin" "$prefix/include/adplug" "$prefix/lib/pkgconfig"
-    run "$cc" "${cflags[@]}" -I"$src" -c "$src/nukedopl.c" -o "$bin/nukedopl.o"
-    rm -f "$prefix/lib/libadplug.a"
-    run "$ar" rcs "$prefix/lib/libadplug.a" "$bin/nukedopl.o"
-    run "$ranlib" "$prefix/lib/libadplug.a"
-    run cp "$src/nukedopl.h" "$prefix/include/adplug/"
-    # Same Cflags as Debian's adplug.pc (-I${includedir}), so the game's
-    # #include <adplug/nukedopl.h> works alike on both.
-    cat >"$prefix/lib/pkgconfig/adplug.pc" <<EOF
-prefix=$prefix
-exec_prefix=\${prefix}
-libdir=\${exec_prefix}/lib
-includedir=\${prefix}/include
-
-Name: adplug
-Description: AdPlug's Nuked OPL3 emulator (nukedopl only)
-Version: $version
-Libs: -L\${libdir} -ladplug
-Cflags: -I\${includedir}
-EOF
+    install_nukedopl "$prefix" "$build_root/adplug" "${cflags[@]}"
     finish adplug "$(cat "$sources/adplug.version")"
 }
 
